@@ -1,0 +1,105 @@
+// A blocking first-in first-out queue shared between threads.
+#pragma once
+
+#include "Oru/Wy/Core/Exception.h"
+#include "Oru/Wy/Core/System/Deadline.h"
+
+#include <chrono>
+#include <condition_variable>
+#include <cstddef>
+#include <deque>
+#include <functional>
+#include <mutex>
+
+namespace Oru::Wy::Core {
+
+// Any number of producers; each queue of the system has one consumer at a time.
+template <typename T>
+class ConcurrentQueue
+{
+public:
+    ConcurrentQueue() : _waitPredicate([this] { return !_queue.empty(); }) {}
+    ConcurrentQueue(const ConcurrentQueue&) = delete;
+    ConcurrentQueue& operator=(const ConcurrentQueue&) = delete;
+
+    void Push(const T& item)
+    {
+        {
+            std::lock_guard<std::mutex> lock(_mutex);
+            _queue.push_back(item);
+        }
+        _condition.notify_one();
+    }
+
+    // Moves `item` in before the first queued element for which
+    // `before(item, queued)` holds, else at the back.
+    void Insert(T&& item, std::function<bool(const T& item, const T& queued)>&& before)
+    {
+        {
+            std::lock_guard<std::mutex> lock(_mutex);
+            auto position = _queue.begin();
+            while (position != _queue.end() && !before(item, *position))
+                ++position;
+            _queue.insert(position, std::move(item));
+        }
+        _condition.notify_one();
+    }
+
+    // Never waits; an empty queue is a precondition failure.
+    T Pop()
+    {
+        std::lock_guard<std::mutex> lock(_mutex);
+        PRECONDITION(!_queue.empty(), "Queue is empty");
+        T item = std::move(_queue.front());
+        _queue.pop_front();
+        return item;
+    }
+
+    // Waits up to `timeout` (milliseconds::max() waits without limit) for an
+    // element; false leaves `item` untouched.
+    bool TryPop(T& item, std::chrono::milliseconds timeout)
+    {
+        std::unique_lock<std::mutex> lock(_mutex);
+        const std::function<bool()> predicate = _waitPredicate;
+        if (timeout == std::chrono::milliseconds::max())
+            _condition.wait(lock, predicate);
+        else
+            _condition.wait_until(lock, DeadlineAfter(timeout), predicate);
+        if (_queue.empty())
+            return false;
+        item = std::move(_queue.front());
+        _queue.pop_front();
+        return true;
+    }
+
+    bool IsEmpty() const
+    {
+        std::lock_guard<std::mutex> lock(_mutex);
+        return _queue.empty();
+    }
+
+    std::size_t Size() const
+    {
+        std::lock_guard<std::mutex> lock(_mutex);
+        return _queue.size();
+    }
+
+    // Destroys every element; wakes nobody.
+    void Clear()
+    {
+        std::deque<T> old;
+        {
+            std::lock_guard<std::mutex> lock(_mutex);
+            old.swap(_queue);
+        }
+    }
+
+private:
+    // Guards _queue.
+    mutable std::mutex _mutex;
+    std::condition_variable _condition;
+    std::deque<T> _queue;
+    std::function<bool()> _waitPredicate;
+};
+
+} // namespace Oru::Wy::Core

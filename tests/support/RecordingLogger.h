@@ -1,0 +1,60 @@
+// A logger stand-in that records every statement it is given.
+#pragma once
+
+#include "Oru/Wy/Core/Logging/ILogger.h"
+
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace Oru::Testing {
+
+struct LogRecord
+{
+    oru::logging::ILogger::Level level;
+    std::string message;
+    std::string file;
+    unsigned int line;
+};
+
+class RecordingLogger : public Oru::Wy::Core::ILogger
+{
+public:
+    explicit RecordingLogger(Level level = Level::Trace) : _level(level) {}
+
+    void Log(Level level, const std::string& message, const char* file, unsigned int line) override
+    {
+        std::lock_guard<std::mutex> lock(_mutex);
+        _records.push_back({level, message, file == nullptr ? "" : file, line});
+    }
+    void SetLevel(Level level) override { _level = level; }
+    Level GetLevel() override
+    {
+        ++_levelQueries;
+        return _level;
+    }
+
+    std::vector<LogRecord> Records() const
+    {
+        std::lock_guard<std::mutex> lock(_mutex);
+        return _records;
+    }
+    std::vector<std::string> Messages() const
+    {
+        std::lock_guard<std::mutex> lock(_mutex);
+        std::vector<std::string> messages;
+        for (const auto& record : _records)
+            messages.push_back(record.message);
+        return messages;
+    }
+    int LevelQueries() const { return _levelQueries; }
+
+private:
+    Level _level;
+    int _levelQueries = 0;
+    // Guards _records.
+    mutable std::mutex _mutex;
+    std::vector<LogRecord> _records;
+};
+
+} // namespace Oru::Testing
