@@ -1,6 +1,12 @@
 # Third-party packages, each looked for once here; targets link only what they use.
 find_package(Threads REQUIRED)
-find_package(utf8cpp CONFIG REQUIRED)          # utf8::cpp, <utf8.h>
+find_package(utf8cpp CONFIG REQUIRED)                                # utf8::cpp, <utf8.h>
+find_package(log4cplus 2.0 CONFIG REQUIRED)                          # log4cplus::log4cplus
+find_package(jsoncpp 1.9 CONFIG REQUIRED)                            # JsonCpp::JsonCpp, <json/json.h>
+find_package(Boost 1.74 REQUIRED COMPONENTS thread system)           # Boost::thread Boost::system
+find_package(Qt5 5.15 REQUIRED COMPONENTS Core)
+find_package(PkgConfig REQUIRED)
+pkg_check_modules(LIBUSB REQUIRED IMPORTED_TARGET libusb-1.0)        # PkgConfig::LIBUSB, <libusb.h>
 
 if(ORU_BUILD_TESTS)
   find_package(GTest 1.12 CONFIG REQUIRED)     # GTest::gtest GTest::gmock
