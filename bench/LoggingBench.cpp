@@ -1,11 +1,26 @@
 // Cost of a log statement that is filtered out, one that reaches a logger, and
-// the bare call the front end adds to it.
+// the bare call the front end adds to it; and one record written to a file
+// through the log4cplus back end next to the same record written by log4cplus
+// directly, whose ratio is the front end's overhead.
+#include "Oru/Wy/Core/Logging/Log4CPlusLoggerFactory.h"
 #include "Oru/Wy/Core/Logging/LogMacros.h"
 #include "Oru/Wy/Core/Logging/LoggerFactory.h"
 
+#include <log4cplus/fileappender.h>
+#include <log4cplus/initializer.h>
+#include <log4cplus/layout.h>
+#include <log4cplus/logger.h>
+#include <log4cplus/loggingmacros.h>
+
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
 namespace {
+
+const log4cplus::Initializer log4cplusInitializer;
 
 class CountingLogger : public Oru::Wy::Core::ILogger
 {
@@ -66,5 +81,77 @@ void BareLogCall(benchmark::State& state)
         logger->Log(CountingLogger::Debug, message, __FILE__, __LINE__);
 }
 BENCHMARK(BareLogCall);
+
+} // namespace
+
+namespace {
+
+// A temporary folder for the log files, removed at exit.
+class LogFolder
+{
+public:
+    LogFolder()
+    {
+        std::string pattern = (std::filesystem::temp_directory_path() / "oru-logging-bench-XXXXXX").string();
+        if (::mkdtemp(pattern.data()) != nullptr)
+            _path = pattern;
+    }
+    ~LogFolder()
+    {
+        std::error_code ignored;
+        if (!_path.empty())
+            std::filesystem::remove_all(_path, ignored);
+    }
+    const std::string& Path() const { return _path; }
+
+private:
+    std::string _path;
+};
+
+const LogFolder logFolder;
+
+// Both cases write through the same kind of appender and layout; the rolling
+// size bounds the disk space a long run takes.
+log4cplus::Logger FileLogger(const std::string& name)
+{
+    log4cplus::Logger logger = log4cplus::Logger::getInstance(name);
+    if (logger.getAllAppenders().empty()) {
+        log4cplus::SharedAppenderPtr appender(
+            new log4cplus::RollingFileAppender(logFolder.Path() + "/" + name + ".log", 10 * 1024 * 1024, 1));
+        appender->setLayout(std::make_unique<log4cplus::PatternLayout>("%D{%H:%M:%S,%q} %-5p %c - %m%n"));
+        logger.addAppender(appender);
+        logger.setAdditivity(false);
+        logger.setLogLevel(log4cplus::DEBUG_LOG_LEVEL);
+    }
+    return logger;
+}
+
+void Log4CPlusBackEndToFile(benchmark::State& state)
+{
+    if (logFolder.Path().empty()) {
+        state.SkipWithError("no temporary folder");
+        return;
+    }
+    FileLogger("bench.backend");
+    oru::logging::impl_log4cplus::Log4CPlusLoggerFactory factory;
+    oru::logging::ILogger* logger = factory.Create("bench.backend");
+    int value = 0;
+    for (auto _ : state)
+        ORU_LOG_DEBUG(logger, "value " << ++value << " of " << 3.5);
+}
+BENCHMARK(Log4CPlusBackEndToFile);
+
+void Log4CPlusDirectToFile(benchmark::State& state)
+{
+    if (logFolder.Path().empty()) {
+        state.SkipWithError("no temporary folder");
+        return;
+    }
+    log4cplus::Logger logger = FileLogger("bench.direct");
+    int value = 0;
+    for (auto _ : state)
+        LOG4CPLUS_DEBUG(logger, "value " << ++value << " of " << 3.5);
+}
+BENCHMARK(Log4CPlusDirectToFile);
 
 } // namespace

@@ -3,6 +3,7 @@
 
 #include "Oru/Wy/Core/Logging/LoggingInterfaces.h"
 
+#include <atomic>
 #include <memory>
 #include <string>
 
@@ -27,7 +28,8 @@ public:
 
 private:
     std::unique_ptr<ILoggerFactory> _factory;
-    bool _loggerHandedOut = false;
+    // Atomic: GetLoggerPtr sets it from any thread (Qt's message handler).
+    std::atomic<bool> _loggerHandedOut{false};
     bool _printWarning = false;
 };
 
