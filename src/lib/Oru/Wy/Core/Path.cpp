@@ -1,0 +1,19 @@
+// Joining of path parts.
+#include "Oru/Wy/Core/Path.h"
+
+namespace Oru::Wy::Core::Path {
+
+std::string Combine(std::string_view first, std::string_view second)
+{
+    if (second.empty())
+        return std::string(first);
+    if (first.empty() || second.front() == '/')
+        return std::string(second);
+    std::string result(first);
+    if (result.back() != '/')
+        result += '/';
+    result += second;
+    return result;
+}
+
+} // namespace Oru::Wy::Core::Path
