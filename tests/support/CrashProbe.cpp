@@ -7,6 +7,8 @@
 //   OruCrashProbe terminate FILE     lets an exception escape main
 //   OruCrashProbe stop FILE          raises SIGTSTP, then SIGTERM once continued
 //   OruCrashProbe reinit FILE OLD    installs with OLD first, then with FILE; raises SIGTERM
+//   OruCrashProbe throwing FILE      a callback that throws; raises SIGTERM
+//   OruCrashProbe unexpected         calls the unexpected-exception handler and exits
 //
 // The callback prints every record the logger received, one "LOG level|file|line|text"
 // line each, and then "CALLBACK tag signal name" on standard output.
@@ -20,6 +22,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <stdexcept>
 #include <string>
 
 using Oru::Testing::RecordingLogger;
@@ -73,6 +76,26 @@ int main(int argc, char** argv)
         SignalHandler::Initialize(Callback("first", otherLogger), argument(3), &otherLogger);
         SignalHandler::Initialize(Callback("second", logger), argument(2), &logger);
         raise(SIGTERM);
+    } else if (mode == "throwing") {
+        SignalHandler::Initialize(
+            [](const SignalInfo&) {
+                std::printf("CALLBACK throwing\n");
+                std::fflush(stdout);
+                throw std::runtime_error("callback failed");
+            },
+            argument(2), &logger);
+        raise(SIGTERM);
+    } else if (mode == "unexpected") {
+        SignalHandler::Initialize({}, "", &logger);
+        try {
+            SignalHandler::UnExpectedHandler();
+        } catch (const Oru::Wy::Core::BaseException& e) {
+            for (const auto& record : logger.Records())
+                std::printf("LOG %d|%s|%u|%s\n", static_cast<int>(record.level), record.file.c_str(), record.line,
+                            record.message.c_str());
+            std::printf("CAUGHT %s|%s\n", e.what(), e.GetFile());
+        }
+        return 0;
     } else if (mode == "raise") {
         SignalHandler::Initialize(Callback("report", logger), argument(3), &logger);
         raise(std::atoi(argument(2)));

@@ -5,6 +5,7 @@
 #include "Oru/Wy/Core/Logging/LogMacros.h"
 
 #include <execinfo.h>
+#include <pthread.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -29,11 +30,21 @@ void SignalHandler::Initialize(std::function<void(const SignalInfo&)> notificati
                                ILogger* logger)
 {
     PRECONDITION(filePath.size() < MaxFilePath, "Crash file path too long");
+
+    // On a second call the handler is already in place: keep it from running on
+    // this thread while the values it reads are half replaced.
+    sigset_t handled;
+    sigset_t previous;
+    sigemptyset(&handled);
+    for (const int sig : HandledSignals)
+        sigaddset(&handled, sig);
+    pthread_sigmask(SIG_BLOCK, &handled, &previous);
     _notification = std::move(notification);
     std::memcpy(_filePathBuffer, filePath.data(), filePath.size());
     _filePathBuffer[filePath.size()] = '\0';
     _filePath = std::string_view(_filePathBuffer, filePath.size());
     _logger = logger;
+    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
 
     std::set_terminate(&TerminateHandler);
 #if __cplusplus < 201703L || (__cplusplus <= 202002L && defined(_GLIBCXX_USE_DEPRECATED) && _GLIBCXX_USE_DEPRECATED)

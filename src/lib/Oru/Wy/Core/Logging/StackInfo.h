@@ -22,7 +22,8 @@ public:
     // At most this many frames are captured.
     static constexpr int MaxFrames = 30;
 
-    // Frames from `skip` on, innermost first; frame 0 is Current itself. A
+    // Frames from `skip` on, innermost first; frame 0 is Current itself, which is
+    // never inlined so that the count holds for callers in this library too. A
     // non-null `address` replaces the first returned frame.
     [[gnu::noinline]] static Stack Current(int skip, void* address);
 

@@ -1,5 +1,7 @@
 // The crash handler end to end: a probe program installs it and dies of a signal
 // in a child process; its report, crash file, callback and death are checked here.
+#include "Oru/Wy/Core/Exception.h"
+#include "Oru/Wy/Core/Logging/SignalHandler.h"
 #include "Oru/Wy/Core/Logging/SignalInfo.h"
 #include "Oru/Wy/Core/System/Deadline.h"
 
@@ -18,7 +20,6 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -70,11 +71,34 @@ std::vector<std::string> Tagged(const std::string& text, const std::string& pref
     return result;
 }
 
-// The platform's backtrace_symbols format, with or without module and symbol.
+bool IsHex(const std::string& text)
+{
+    return !text.empty() && text.find_first_not_of("0123456789abcdef") == std::string::npos;
+}
+
+// The platform's backtrace_symbols format, "module(symbol+0xoffset)[0xaddress]",
+// with or without module and symbol.
 bool IsBacktraceLine(const std::string& line)
 {
-    static const std::regex format(R"(^([^(\[]*\([^)]*\))?\s*\[0x[0-9a-f]+\]$)");
-    return std::regex_match(line, format);
+    const size_t open = line.rfind("[0x");
+    if (open == std::string::npos || line.back() != ']' || !IsHex(line.substr(open + 3, line.size() - open - 4)))
+        return false;
+    const std::string head = line.substr(0, open);
+    if (head.empty())
+        return true;
+    const size_t paren = head.find('(');
+    const size_t close = head.rfind(')');
+    return paren != std::string::npos && close != std::string::npos && paren < close &&
+           head.find_first_not_of(' ', close + 1) == std::string::npos;
+}
+
+// "ERROR: ... at " followed by %p's text and a full stop.
+bool EndsWithPointer(const std::string& line, const std::string& head)
+{
+    if (line.compare(0, head.size(), head) != 0 || line.back() != '.')
+        return false;
+    const std::string pointer = line.substr(head.size(), line.size() - head.size() - 1);
+    return pointer == "(nil)" || (pointer.compare(0, 2, "0x") == 0 && IsHex(pointer.substr(2)));
 }
 
 class SignalHandlerTest : public ::testing::Test
@@ -248,9 +272,7 @@ TEST_F(SignalHandlerTest, BareHandlerReportsOnStandardErrorOnly)
     ExpectDiedOf(run, SIGINT);
     const auto lines = Lines(run.err);
     ASSERT_FALSE(lines.empty());
-    EXPECT_TRUE(std::regex_match(lines.back(),
-                                 std::regex(R"(ERROR: code 0, signal 2 \(SIGINT, Interrupt\) at (0x[0-9a-f]+|\(nil\))\.)")))
-        << lines.back();
+    EXPECT_TRUE(EndsWithPointer(lines.back(), "ERROR: code 0, signal 2 (SIGINT, Interrupt) at ")) << lines.back();
     // No logger and no callback: nothing on standard output.
     EXPECT_EQ("", run.out);
 }
@@ -286,6 +308,43 @@ TEST_F(SignalHandlerTest, SecondInitializeReplacesEverything)
     EXPECT_FALSE(fs::exists(oldFile));
     EXPECT_THAT(Lines(ReadFile(newFile)).back(), StartsWith("ERROR: code 0, signal 15 (SIGTERM, Terminated) at"));
     EXPECT_THAT(Tagged(run.out, "LOG ").front(), HasSubstr("|Received signal 15 SIGTERM Terminated"));
+}
+
+// A callback that throws must not keep the signal from ending the process.
+TEST_F(SignalHandlerTest, ThrowingCallbackStillEndsProcess)
+{
+    const ProbeRun run = Run({"throwing", PathOf("crash.txt")});
+    ExpectDiedOf(run, SIGTERM);
+    EXPECT_THAT(Tagged(run.out, "CALLBACK "), ElementsAre("throwing"));
+    // Exactly one report: the exception did not escape into a terminate and abort.
+    EXPECT_EQ(1u, Tagged(run.err, "ERROR: ").size()) << run.err;
+}
+
+// The unexpected-exception handler warns and throws its own BaseException.
+TEST_F(SignalHandlerTest, UnexpectedHandlerLogsAndThrows)
+{
+    const ProbeRun run = Run({"unexpected"});
+    ASSERT_TRUE(WIFEXITED(run.status)) << run.status;
+    EXPECT_EQ(0, WEXITSTATUS(run.status));
+    const auto records = Tagged(run.out, "LOG ");
+    ASSERT_EQ(1u, records.size()) << run.out;
+    EXPECT_THAT(records[0], StartsWith("40|"));
+    EXPECT_THAT(records[0], ::testing::EndsWith("|UnExpectedHandler called"));
+    const auto caught = Tagged(run.out, "CAUGHT ");
+    ASSERT_EQ(1u, caught.size());
+    EXPECT_THAT(caught[0], StartsWith("UnExpectedHandler called|"));
+    EXPECT_THAT(caught[0], ::testing::EndsWith("SignalHandler.cpp"));
+    EXPECT_EQ("", run.err);
+}
+
+// An overlong crash-file path is refused before anything is stored or installed.
+TEST(SignalHandlerInitialize, OverlongFilePathRefused)
+{
+    const std::string path(SignalHandler::MaxFilePath, 'x');
+    EXPECT_THROW(SignalHandler::Initialize({}, path, nullptr), Exception::PreCondition);
+    struct sigaction current;
+    ASSERT_EQ(0, sigaction(SIGSEGV, nullptr, &current));
+    EXPECT_NE(reinterpret_cast<void*>(&SignalHandler::Action), reinterpret_cast<void*>(current.sa_sigaction));
 }
 
 // A stop signal is reported, stops the process, and the program resumes after

@@ -8,7 +8,6 @@
 #include <gtest/gtest.h>
 
 #include <iomanip>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -29,7 +28,17 @@ const StackInfo::Stack syntheticStack = {
     "/usr/bin/app(main+0x2a6) [0x4000]",
 };
 
-const char* const frameFormat = R"(^ *0x[0-9a-f]+ \S* .*$)";
+// Blanks, 0x and hexadecimal digits, a blank, the file without blanks, a blank, the rest.
+bool IsFrameText(const std::string& line)
+{
+    const size_t start = line.find_first_not_of(' ');
+    if (start == std::string::npos || line.compare(start, 2, "0x") != 0)
+        return false;
+    const size_t digitsEnd = line.find_first_not_of("0123456789abcdef", start + 2);
+    if (digitsEnd == start + 2 || digitsEnd == std::string::npos || line[digitsEnd] != ' ')
+        return false;
+    return line.find(' ', digitsEnd + 1) != std::string::npos;
+}
 
 struct GetCase
 {
@@ -208,7 +217,7 @@ TEST(StackInfoLogCurrent, StreamAndLoggerForms)
     EXPECT_LE(lines.size(), static_cast<size_t>(StackInfo::MaxFrames));
     for (const auto& line : lines) {
         EXPECT_EQ(' ', line.front());
-        EXPECT_TRUE(std::regex_match(line, std::regex(frameFormat))) << line;
+        EXPECT_TRUE(IsFrameText(line)) << line;
     }
 
     RecordingLogger logger;
@@ -217,7 +226,7 @@ TEST(StackInfoLogCurrent, StreamAndLoggerForms)
     ASSERT_GE(messages.size(), 2u);
     EXPECT_EQ("Stack trace:", messages[0]);
     for (size_t i = 1; i < messages.size(); ++i)
-        EXPECT_TRUE(std::regex_match(messages[i], std::regex(frameFormat))) << messages[i];
+        EXPECT_TRUE(IsFrameText(messages[i])) << messages[i];
     // A skip past every frame prints the header alone.
     RecordingLogger none;
     StackInfo::Log(&none, 1000, true);
