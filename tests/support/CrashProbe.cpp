@@ -8,6 +8,7 @@
 //   OruCrashProbe stop FILE          raises SIGTSTP, then SIGTERM once continued
 //   OruCrashProbe reinit FILE OLD    installs with OLD first, then with FILE; raises SIGTERM
 //   OruCrashProbe throwing FILE      a callback that throws; raises SIGTERM
+//   OruCrashProbe nested FILE        a callback that raises SIGINT; raises SIGTERM
 //   OruCrashProbe unexpected         calls the unexpected-exception handler and exits
 //
 // The callback prints every record the logger received, one "LOG level|file|line|text"
@@ -82,6 +83,15 @@ int main(int argc, char** argv)
                 std::printf("CALLBACK throwing\n");
                 std::fflush(stdout);
                 throw std::runtime_error("callback failed");
+            },
+            argument(2), &logger);
+        raise(SIGTERM);
+    } else if (mode == "nested") {
+        SignalHandler::Initialize(
+            [](const SignalInfo&) {
+                std::printf("CALLBACK nested\n");
+                std::fflush(stdout);
+                raise(SIGINT);
             },
             argument(2), &logger);
         raise(SIGTERM);

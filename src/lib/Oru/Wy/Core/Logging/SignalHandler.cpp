@@ -71,14 +71,18 @@ void SignalHandler::Initialize(std::function<void(const SignalInfo&)> notificati
 
 void SignalHandler::Action(int sig, siginfo_t* info, void*)
 {
-    // Set by the first report and never reset.
+    // Set while a report runs.
     static std::atomic<int> fatal_error_in_progress{0};
     const int savedErrno = errno;
 
-    // A second signal during a report: with this signal blocked inside its own
-    // handler the raise stays pending until the report below ends.
-    if (fatal_error_in_progress.exchange(1) != 0)
+    // A second signal during a report skips to the end: no second report and
+    // no second callback, just the signal's default action.
+    if (fatal_error_in_progress.exchange(1) != 0) {
+        signal(sig, SIG_DFL);
         raise(sig);
+        errno = savedErrno;
+        return;
+    }
 
     siginfo_t fallback;
     if (info == nullptr) {
@@ -108,7 +112,9 @@ void SignalHandler::Action(int sig, siginfo_t* info, void*)
 
     signal(sig, SIG_DFL);
     raise(sig);
-    // Reached after a stop signal once the process is continued.
+    // Reached after a stop signal once the process is continued: a later
+    // signal gets a report of its own.
+    fatal_error_in_progress = 0;
     errno = savedErrno;
 }
 

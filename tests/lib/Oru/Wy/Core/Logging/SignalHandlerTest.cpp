@@ -320,6 +320,15 @@ TEST_F(SignalHandlerTest, ThrowingCallbackStillEndsProcess)
     EXPECT_EQ(1u, Tagged(run.err, "ERROR: ").size()) << run.err;
 }
 
+// A signal raised while a report runs ends the process at once: one report, one callback.
+TEST_F(SignalHandlerTest, SignalDuringReportGoesStraightToDefaultAction)
+{
+    const ProbeRun run = Run({"nested", PathOf("crash.txt")});
+    ExpectDiedOf(run, SIGINT);
+    EXPECT_THAT(Tagged(run.out, "CALLBACK "), ElementsAre("nested"));
+    EXPECT_EQ(1u, Tagged(run.err, "ERROR: ").size()) << run.err;
+}
+
 // The unexpected-exception handler warns and throws its own BaseException.
 TEST_F(SignalHandlerTest, UnexpectedHandlerLogsAndThrows)
 {
