@@ -1,0 +1,64 @@
+// The registry that keeps started operations alive until they end or time out.
+#pragma once
+
+#include "Oru/Wy/Core/Logging/ILogger.h"
+#include "Oru/Wy/Core/Threading/IPendingTasks.h"
+
+#include <QMutex>
+#include <QObject>
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace Oru::Wy::Core {
+
+class IAsync;
+class IPendingTask;
+class IPendingTaskFactory;
+
+// Lives on the thread that constructs it, which runs the Qt event loop: pending
+// tasks and their timers are made, fire and are released there only.
+// Add and AddWithoutTimeOut may be called from any thread.
+class PendingTasks : public QObject, public IPendingTasks
+{
+public:
+    // `factory` must outlive the registry.
+    PendingTasks(IPendingTaskFactory& factory, ILoggerFactory& loggers);
+    // Releases what is still registered without ending it.
+    ~PendingTasks() override;
+
+    void Add(const std::shared_ptr<IAsync>& task) override;
+    void AddWithoutTimeOut(const std::shared_ptr<IAsync>& task) override;
+
+    // Connected to the completion of each registered operation; runs on the
+    // registry's thread (completions from other threads arrive queued).
+    // Throws PreCondition for a null sender and then changes nothing.
+    void OnTaskTerminated(const IAsync* sender);
+
+private:
+    // An operation added from another thread, waiting for its pending task to be
+    // made on the registry's thread.
+    struct Arrival
+    {
+        std::uint64_t id = 0;
+        std::shared_ptr<IAsync> task;
+        bool withTimeOut = true;
+    };
+
+    void AddOnOwnThread(const std::shared_ptr<IAsync>& task, bool withTimeOut);
+    void AddFromOtherThread(const std::shared_ptr<IAsync>& task, bool withTimeOut);
+    void PrivateAdd(const std::shared_ptr<IPendingTask>& pendingTask);
+    void Adopt(std::uint64_t id);
+    void Connect(const std::shared_ptr<IAsync>& task);
+
+    IPendingTaskFactory& _factory;
+    std::shared_ptr<ILogger> _logger;
+    // Guards _tasks, _arrivals and _nextArrival against Add from other threads.
+    QMutex _mutex;
+    std::vector<std::shared_ptr<IPendingTask>> _tasks;
+    std::vector<Arrival> _arrivals;
+    std::uint64_t _nextArrival = 0;
+};
+
+} // namespace Oru::Wy::Core
