@@ -1,0 +1,62 @@
+// The process-wide system palette: the RGB value of each system colour at the selected intensity.
+#pragma once
+
+#include "Oru/DevireController/Features/ColorRgb.h"
+#include "Oru/DevireController/Features/SystemColor.h"
+
+#include <mutex>
+
+namespace Oru::DevireController::Features {
+
+// Read by the program's thread and the LED features while web-service
+// threads change the intensity and single colours: every access locks.
+class SystemPalette
+{
+public:
+    static constexpr int ColorCount = static_cast<int>(SystemColor::Any);
+
+    // A writable palette entry; reads and writes go through the palette's lock.
+    class Entry
+    {
+    public:
+        Entry& operator=(const ColorRgb& color);
+        operator ColorRgb() const;
+
+    private:
+        friend class SystemPalette;
+        Entry(SystemPalette& palette, SystemColor color) : _palette(palette), _color(color) {}
+
+        SystemPalette& _palette;
+        SystemColor _color;
+    };
+
+    // Created on first use at intensity 0, destroyed at program exit.
+    static SystemPalette& GetInstance();
+
+    SystemPalette();
+    SystemPalette(const SystemPalette&) = delete;
+    SystemPalette& operator=(const SystemPalette&) = delete;
+
+    // Copies the built-in palette of `value` (0 to 3) over the current
+    // colours; the current intensity again changes nothing, so colours set by
+    // hand stay. Outside 0 to 3: PreCondition, nothing changes.
+    void SetIntensity(int value);
+    int GetIntensity() const;
+
+    // Palette colours only (Black to NetPlaylist), else PreCondition.
+    ColorRgb operator[](SystemColor color) const;
+    Entry operator[](SystemColor color);
+
+    // The lowest palette colour whose current value equals `color`, or -1.
+    int IndexOf(ColorRgb color) const;
+
+private:
+    static const ColorRgb _palettes[4][ColorCount];
+
+    // Guards _intensity and _colors.
+    mutable std::mutex _mutex;
+    int _intensity = -1;
+    ColorRgb _colors[ColorCount] = {};
+};
+
+} // namespace Oru::DevireController::Features

@@ -1,0 +1,162 @@
+// Posting, dispatching and the idle function of the module task queue.
+#include "Oru/DevireController/ModuleTaskQueue.h"
+
+#include <algorithm>
+#include <climits>
+#include <utility>
+
+namespace Oru::DevireController {
+
+ModuleTaskQueue::ModuleTask::ModuleTask() : task([] { return 0; }), stamp(Clock::now()), sequence(0) {}
+
+ModuleTaskQueue::ModuleTask::ModuleTask(std::packaged_task<int()>&& work, uint64_t order)
+    : task(std::move(work)), stamp(Clock::now()), sequence(order)
+{
+}
+
+ModuleTaskQueue::ModuleTaskQueue() : ModuleTaskQueue(DefaultIdleInstallWait) {}
+
+ModuleTaskQueue::ModuleTaskQueue(std::chrono::milliseconds idleInstallWait)
+    : _dispatchingThread(std::this_thread::get_id()), _idleInstallWait(idleInstallWait)
+{
+}
+
+ModuleTaskQueue::~ModuleTaskQueue()
+{
+    // The idle function goes first: it may refer to what the queued tasks use.
+    IdleFunction idle;
+    {
+        std::lock_guard<std::mutex> lock(_idleMutex);
+        idle.swap(_idle);
+    }
+}
+
+void ModuleTaskQueue::NotifyButtonChanged() {}
+
+bool ModuleTaskQueue::IsThreadProcessing() const
+{
+    return _dispatchingThread.load() != std::this_thread::get_id();
+}
+
+std::future<int> ModuleTaskQueue::AddTask(std::function<int()>&& task, Clock::time_point /*when*/)
+{
+    if (!IsThreadProcessing())
+        return std::async(std::launch::deferred, std::move(task));
+
+    std::packaged_task<int()> work(std::move(task));
+    std::future<int> future = work.get_future();
+    ModuleTask queued(std::move(work), _nextSequence.fetch_add(1));
+    _queue.Insert(std::move(queued),
+                  [](const ModuleTask& item, const ModuleTask& waiting) { return item.sequence < waiting.sequence; });
+    ++_totalTaskCounter;
+    return future;
+}
+
+void ModuleTaskQueue::RunQueuedTasks()
+{
+    // The only consumer is this thread, so a non-empty queue stays non-empty until popped.
+    while (!_queue.IsEmpty()) {
+        ModuleTask task = _queue.Pop();
+        task.task();
+    }
+}
+
+namespace {
+
+// Whole milliseconds left of `budget` since `start`, truncated.
+int64_t RemainingMilliseconds(ModuleTaskQueue::Clock::time_point start, std::chrono::nanoseconds budget)
+{
+    const auto elapsed = ModuleTaskQueue::Clock::now() - start;
+    return std::chrono::duration_cast<std::chrono::milliseconds>(budget - elapsed).count();
+}
+
+int ClampToInt(int64_t value)
+{
+    return static_cast<int>(std::clamp<int64_t>(value, INT_MIN, INT_MAX));
+}
+
+} // namespace
+
+int ModuleTaskQueue::DispatchTasks(int milliseconds)
+{
+    const Clock::time_point start = Clock::now();
+    _dispatchingThread.store(std::this_thread::get_id());
+    const std::chrono::nanoseconds budget = std::chrono::milliseconds(milliseconds);
+
+    for (;;) {
+        RunQueuedTasks();
+
+        const int64_t remaining = RemainingMilliseconds(start, budget);
+        if (remaining >= 1) {
+            bool waitForTask = true;
+            IdleFunction idle;
+            uint64_t generation = 0;
+            {
+                std::lock_guard<std::mutex> lock(_idleMutex);
+                idle.swap(_idle);
+                generation = _idleGeneration;
+            }
+            if (idle) {
+                // The field stays empty during the call; if the call throws, `idle` dies with it.
+                const TaskQueueControl answer = idle(ClampToInt(remaining));
+                {
+                    std::lock_guard<std::mutex> lock(_idleMutex);
+                    if (_idleGeneration == generation)
+                        _idle.swap(idle);
+                }
+                if (answer == TaskQueueControl::Return)
+                    return 1;
+                waitForTask = answer == TaskQueueControl::WaitForTask;
+            }
+            if (waitForTask) {
+                // The idle call may have used part of the time: wait only for what is left.
+                const int64_t left = std::max<int64_t>(RemainingMilliseconds(start, budget), 0);
+                ModuleTask task;
+                _queue.TryPop(task, std::chrono::milliseconds(left));
+                task.task();
+            }
+        }
+
+        if (Clock::now() - start >= budget)
+            return 0;
+    }
+}
+
+void ModuleTaskQueue::InstallIdleFunction(IdleFunction&& idle)
+{
+    IdleFunction previous = std::move(idle);
+    {
+        std::lock_guard<std::mutex> lock(_idleMutex);
+        _idle.swap(previous);
+        ++_idleGeneration;
+    }
+    // `previous` now holds the old function and is destroyed outside the lock.
+}
+
+void ModuleTaskQueue::SetIdleFunction(IdleFunction&& idle)
+{
+    std::future<int> installed = AddTask(
+        [this, function = std::move(idle)]() mutable {
+            InstallIdleFunction(std::move(function));
+            return 0;
+        },
+        Clock::now());
+    if (installed.wait_for(std::chrono::seconds(0)) == std::future_status::deferred) {
+        installed.get();
+        return;
+    }
+    if (installed.wait_for(_idleInstallWait) == std::future_status::ready)
+        installed.get();
+}
+
+std::size_t ModuleTaskQueue::GetQueuedTaskCount() const
+{
+    return _queue.Size();
+}
+
+int ModuleTaskQueue::GetTotalTaskCounter() const
+{
+    return _totalTaskCounter.load();
+}
+
+} // namespace Oru::DevireController

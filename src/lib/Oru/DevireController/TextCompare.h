@@ -1,0 +1,27 @@
+// Letter-case-blind comparison of the ASCII names that users type for types and colours.
+#pragma once
+
+#include <cstddef>
+#include <string_view>
+
+namespace Oru::DevireController {
+
+// Only ASCII letters fold: every name compared here is plain ASCII.
+inline bool EqualsIgnoreCase(std::string_view a, std::string_view b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        char x = a[i];
+        char y = b[i];
+        if (x >= 'A' && x <= 'Z')
+            x = static_cast<char>(x - 'A' + 'a');
+        if (y >= 'A' && y <= 'Z')
+            y = static_cast<char>(y - 'A' + 'a');
+        if (x != y)
+            return false;
+    }
+    return true;
+}
+
+} // namespace Oru::DevireController
