@@ -2,7 +2,7 @@
 #include "Oru/DevireController/ModuleType.h"
 
 #include "Oru/DevireController/DevireControllerException.h"
-#include "Oru/DevireController/TextCompare.h"
+#include "Oru/Wy/Core/AsciiCompare.h"
 #include "Oru/Wy/Core/SourceInfo.h"
 
 #include <cstring>
@@ -12,6 +12,8 @@
 namespace Oru::DevireController {
 
 namespace {
+
+using Oru::Wy::Core::EqualsIgnoreCase;
 
 // Indexed by the type's value.
 constexpr const char* Names[] = {"A 10Buttons", "G_10ButtonsV2", "B 7Buttons", "C TBar",

@@ -2,7 +2,7 @@
 #include "Oru/DevireController/Features/SystemColor.h"
 
 #include "Oru/DevireController/DevireControllerException.h"
-#include "Oru/DevireController/TextCompare.h"
+#include "Oru/Wy/Core/AsciiCompare.h"
 #include "Oru/Wy/Core/SourceInfo.h"
 
 #include <cstring>
@@ -12,6 +12,8 @@
 namespace Oru::DevireController::Features {
 
 namespace {
+
+using Oru::Wy::Core::EqualsIgnoreCase;
 
 // Indexed by the colour's value.
 constexpr const char* Names[] = {"Black", "White",  "Red",      "Green",       "Blue", "Pink",
