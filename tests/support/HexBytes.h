@@ -34,4 +34,20 @@ inline std::string ToHex(const std::vector<uint8_t>& bytes)
     return stream.str();
 }
 
+// `count` copies of " " + `pair`, for long runs of one byte in expected texts.
+inline std::string RepeatPair(const std::string& pair, int count)
+{
+    std::string text;
+    for (int i = 0; i < count; ++i)
+        text += " " + pair;
+    return text;
+}
+
+// The bytes of a report layout that offers GetBytes and GetSize.
+template <typename Layout>
+std::vector<uint8_t> BytesOf(const Layout& packet)
+{
+    return std::vector<uint8_t>(packet.GetBytes(), packet.GetBytes() + packet.GetSize());
+}
+
 } // namespace Oru::Testing

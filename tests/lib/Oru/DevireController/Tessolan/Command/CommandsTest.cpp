@@ -14,6 +14,8 @@ using namespace Oru::DevireController::Tessolan::Command;
 using Oru::Testing::HexBytes;
 namespace Exception = Oru::Wy::Core::Exception;
 
+using Oru::Testing::RepeatPair;
+
 namespace {
 
 // The report lives in a buffer of exactly its size, so a read past it is caught by the sanitizer.
@@ -23,14 +25,6 @@ std::string TextOf(const std::string& bytes)
     std::ostringstream stream;
     LogText(stream, report.empty() ? nullptr : report.data(), report.size());
     return stream.str();
-}
-
-std::string Repeat(const std::string& pair, int count)
-{
-    std::string text;
-    for (int i = 0; i < count; ++i)
-        text += " " + pair;
-    return text;
 }
 
 } // namespace
@@ -101,19 +95,19 @@ TEST(CommandsTest, ReadableTextOfEveryCommand)
         std::string bytes;
         const char* text;
     } cases[] = {
-        {"00 00 24" + Repeat("00", 36), "LedsMaster 36 bytes"},
+        {"00 00 24" + RepeatPair("00", 36), "LedsMaster 36 bytes"},
         {"00 03 03 00 D2 00", "LedsJogDial 3 bytes"},
         {"00 04 00", "Leds 0 bytes"},
         {"00", ""},
         {"01 00 01 03", "Oled::SetFullScreen(3)"},
         {"01 04 01 32", "Oled::SetBar(50)"},
-        {"01 05 28" + Repeat("00", 40), "Oled::SetIcons(40 bytes)"},
+        {"01 05 28" + RepeatPair("00", 40), "Oled::SetIcons(40 bytes)"},
         {"01 07 02 00 00", "Oled::SetBackground(0)"},
         {"01 01 00", "Oled::Set()"},
         {"01 06 00", "Oled::Set()"},
         {"01 08 00", "Oled::Set()"},
         {"04 00 00", "Info "},
-        {"05 00 3D 0C 00 E4 00" + Repeat("00", 57), "FlashWrite 12:228 57 bytes"},
+        {"05 00 3D 0C 00 E4 00" + RepeatPair("00", 57), "FlashWrite 12:228 57 bytes"},
         {"05 00 07 34 12 CD AB 01 02 03", "FlashWrite 4660:43981 3 bytes"},
         // The data length minus 4 is taken as an 8-bit value.
         {"05 00 02 01 00 02 00", "FlashWrite 1:2 254 bytes"},

@@ -10,13 +10,7 @@ using Oru::Testing::HexBytes;
 using Oru::Testing::ToHex;
 namespace Exception = Oru::Wy::Core::Exception;
 
-namespace {
-template <typename Layout>
-std::vector<uint8_t> BytesOf(const Layout& packet)
-{
-    return std::vector<uint8_t>(packet.GetBytes(), packet.GetBytes() + packet.GetSize());
-}
-} // namespace
+using Oru::Testing::BytesOf;
 
 TEST(PacketTest, HoldsAtMostSixtyOneDataBytes)
 {

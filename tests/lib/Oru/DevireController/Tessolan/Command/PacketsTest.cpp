@@ -15,23 +15,8 @@ using Oru::Testing::HexBytes;
 using Oru::Testing::ToHex;
 namespace Exception = Oru::Wy::Core::Exception;
 
-namespace {
-
-template <typename Layout>
-std::vector<uint8_t> BytesOf(const Layout& packet)
-{
-    return std::vector<uint8_t>(packet.GetBytes(), packet.GetBytes() + packet.GetSize());
-}
-
-std::string Repeat(const std::string& pair, int count)
-{
-    std::string text;
-    for (int i = 0; i < count; ++i)
-        text += " " + pair;
-    return text;
-}
-
-} // namespace
+using Oru::Testing::BytesOf;
+using Oru::Testing::RepeatPair;
 
 TEST(PacketsTest, EveryRequestHasItsBytes)
 {
@@ -59,7 +44,7 @@ TEST(PacketsTest, EveryRequestHasItsBytes)
              packet.SetColors(Leds::WorkingGroup1, colors, 7);
              return BytesOf(packet);
          },
-         "00 01 15 00 00 00 D2 00 00" + Repeat("00", 15)},
+         "00 01 15 00 00 00 D2 00 00" + RepeatPair("00", 15)},
         {"Leds JogDial",
          [&] {
              LedsPacket packet(Leds::JogDial, 1);
@@ -74,7 +59,7 @@ TEST(PacketsTest, EveryRequestHasItsBytes)
              packet.SetColors(Leds::WorkingGroup2, colors.data(), 12);
              return BytesOf(packet);
          },
-         "00 02 24" + Repeat("01 02 03", 12)},
+         "00 02 24" + RepeatPair("01 02 03", 12)},
         {"Oled FullScreen", [] { return BytesOf(OledFullScreenPacket(3)); }, "01 00 01 03"},
         {"Oled Bar", [] { return BytesOf(OledBarPacket(50)); }, "01 04 01 32"},
         {"Oled Background", [] { return BytesOf(OledBackgroundPacket()); }, "01 07 02 00 00"},
@@ -91,7 +76,7 @@ TEST(PacketsTest, EveryRequestHasItsBytes)
          "10 01 11 01 12 01 13 01"},
         {"Info", [] { return BytesOf(InfoPacket()); }, "04 00 00"},
         {"Flash Write, new", [] { return BytesOf(WriteFlashPacket(12, 228)); },
-         "05 00 39 0C 00 E4 00" + Repeat("00", 53)},
+         "05 00 39 0C 00 E4 00" + RepeatPair("00", 53)},
         {"Flash Write, 57 bytes",
          [] {
              WriteFlashPacket packet(12, 228);
@@ -99,7 +84,7 @@ TEST(PacketsTest, EveryRequestHasItsBytes)
              packet.Set(data.data(), 57);
              return BytesOf(packet);
          },
-         "05 00 3D 0C 00 E4 00" + Repeat("A5", 57)},
+         "05 00 3D 0C 00 E4 00" + RepeatPair("A5", 57)},
         {"Flash Write, 3 bytes",
          [] {
              WriteFlashPacket packet(0x1234, 0xABCD);

@@ -6,6 +6,8 @@
 #include "Oru/Wy/Core/System/Deadline.h"
 
 #include <gmock/gmock.h>
+#include "support/TextFiles.h"
+
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -32,6 +34,9 @@ using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::StartsWith;
 
+using Oru::Testing::Lines;
+using Oru::Testing::ReadFile;
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -43,23 +48,6 @@ struct ProbeRun
     std::string out;
     std::string err;
 };
-
-std::string ReadFile(const fs::path& path)
-{
-    std::ifstream file(path, std::ios::binary);
-    std::ostringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
-
-std::vector<std::string> Lines(const std::string& text)
-{
-    std::vector<std::string> lines;
-    std::istringstream stream(text);
-    for (std::string line; std::getline(stream, line);)
-        lines.push_back(line);
-    return lines;
-}
 
 // The lines that start with `prefix`, without it.
 std::vector<std::string> Tagged(const std::string& text, const std::string& prefix)

@@ -1,6 +1,7 @@
 // Signal names and descriptions, the error line, the crash file and the log record.
 #include "Oru/Wy/Core/Logging/SignalInfo.h"
 
+#include "support/TextFiles.h"
 #include "support/RecordingLogger.h"
 
 #include <gmock/gmock.h>
@@ -25,6 +26,9 @@ using ::testing::EndsWith;
 using ::testing::HasSubstr;
 using ::testing::StartsWith;
 
+using Oru::Testing::Lines;
+using Oru::Testing::ReadFile;
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -37,23 +41,6 @@ siginfo_t MakeInfo(int sig, int error, uintptr_t address)
     info.si_errno = error;
     info.si_addr = reinterpret_cast<void*>(address);
     return info;
-}
-
-std::string ReadFile(const fs::path& path)
-{
-    std::ifstream file(path, std::ios::binary);
-    std::ostringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
-
-std::vector<std::string> Lines(const std::string& text)
-{
-    std::vector<std::string> lines;
-    std::istringstream stream(text);
-    for (std::string line; std::getline(stream, line);)
-        lines.push_back(line);
-    return lines;
 }
 
 class SignalInfoFileTest : public ::testing::Test
