@@ -189,6 +189,22 @@ TEST(WebServerLifecycleTest, StopEmptiesTheTablesAndTheServerCanStartAgain)
     EXPECT_EQ(s.GetAnswer("/a").body, "again");
 }
 
+// The routes stay listed but the replacing civetweb server does not serve them;
+// a route registered afterwards is served.
+TEST(WebServerLifecycleTest, SecondInitializeServesOnlyRoutesAddedAfterIt)
+{
+    WebServerUnderTest s;
+    s.server->AddGetHandler("/before", Text("before"));
+    s.server->Initialize(0, "");
+    EXPECT_TRUE(s.server->HasCommand("/before"));
+    EXPECT_THAT(s.Get("/before"), StartsWith("HTTP/1.1 404"));
+    s.server->AddGetHandler("/after", Text("after"));
+    EXPECT_EQ(s.GetAnswer("/after").body, "after");
+    s.server->AddPatchHandler("/before", Text("patch"));
+    EXPECT_EQ(ParseAnswer(HttpRequest(s.Port(), "PATCH", "/before")).body, "patch");
+    EXPECT_EQ(s.GetAnswer("/before").body, "before");
+}
+
 TEST(WebServerLifecycleTest, InitializeOnATakenPortThrows)
 {
     WebServerUnderTest first;
