@@ -7,6 +7,7 @@ find_package(Boost 1.74 REQUIRED COMPONENTS thread system)           # Boost::th
 find_package(Qt5 5.15 REQUIRED COMPONENTS Core)
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(LIBUSB REQUIRED IMPORTED_TARGET libusb-1.0)        # PkgConfig::LIBUSB, <libusb.h>
+find_package(civetweb 1.15 CONFIG REQUIRED)                          # civetweb::civetweb-cpp (CivetServer.h), civetweb::civetweb
 
 if(ORU_BUILD_TESTS)
   find_package(GTest 1.12 CONFIG REQUIRED)     # GTest::gtest GTest::gmock

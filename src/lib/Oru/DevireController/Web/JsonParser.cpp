@@ -1,0 +1,35 @@
+// JSON request parsing over jsoncpp's default reader settings.
+#include "Oru/DevireController/Web/JsonParser.h"
+
+#include "Oru/DevireController/DevireControllerException.h"
+#include "Oru/Wy/Core/SourceInfo.h"
+
+namespace Oru::DevireController {
+
+JsonParser::JsonParser() : _reader(Json::CharReaderBuilder().newCharReader())
+{
+}
+
+Json::Value JsonParser::ParseRestRequest(const std::string& text)
+{
+    Json::Value value;
+    if (text.empty())
+        return value;
+    std::string errors;
+    bool parsed = false;
+    {
+        std::lock_guard<std::mutex> lock(_mutex);
+        parsed = _reader->parse(text.data(), text.data() + text.size(), &value, &errors);
+    }
+    if (!parsed)
+        throw DevireControllerException(ORU_SOURCE_INFO,
+                                        "Unable to parse request to JSON " + errors + " \"" + text + "\"");
+    return value;
+}
+
+std::string JsonParser::JsonToString(const Json::Value& value)
+{
+    return value.toStyledString();
+}
+
+} // namespace Oru::DevireController

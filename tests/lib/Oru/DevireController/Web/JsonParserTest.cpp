@@ -1,0 +1,80 @@
+// JSON request parsing: empty texts, valid documents, the failure message.
+#include "Oru/DevireController/Web/JsonParser.h"
+
+#include "Oru/DevireController/DevireControllerException.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <thread>
+#include <vector>
+
+using Oru::DevireController::JsonParser;
+
+namespace {
+
+TEST(JsonParserTest, EmptyTextIsNull)
+{
+    JsonParser parser;
+    EXPECT_TRUE(parser.ParseRestRequest("").isNull());
+}
+
+TEST(JsonParserTest, ParsesDocuments)
+{
+    JsonParser parser;
+    const Json::Value value = parser.ParseRestRequest(R"({"keys": ["K1", "K2"], "delay": 20})");
+    ASSERT_TRUE(value.isObject());
+    EXPECT_EQ(value["keys"][1].asString(), "K2");
+    EXPECT_EQ(value["delay"].asInt(), 20);
+    EXPECT_EQ(parser.ParseRestRequest("[1]")[0].asInt(), 1);
+}
+
+TEST(JsonParserTest, RefusesInvalidTextWithTheQuotedRequest)
+{
+    JsonParser parser;
+    for (const std::string text : {"{", "{\"a\": }", "nope", "[1,"}) {
+        SCOPED_TRACE(text);
+        try {
+            parser.ParseRestRequest(text);
+            FAIL() << "accepted";
+        } catch (const Oru::DevireController::DevireControllerException& e) {
+            const std::string message = e.what();
+            EXPECT_EQ(message.rfind("Unable to parse request to JSON ", 0), 0u) << message;
+            const std::string tail = " \"" + text + "\"";
+            ASSERT_GE(message.size(), tail.size());
+            EXPECT_EQ(message.substr(message.size() - tail.size()), tail);
+            // The reader's own error text stands between the two.
+            EXPECT_GT(message.size(), tail.size() + 32);
+        }
+    }
+}
+
+TEST(JsonParserTest, StyledText)
+{
+    Json::Value value;
+    value["ticket"] = 3;
+    EXPECT_EQ(JsonParser::JsonToString(value), "{\n\t\"ticket\" : 3\n}\n");
+}
+
+// One parser serves several workers: overlapping parses must not mix their state.
+TEST(JsonParserTest, ParsesFromSeveralThreadsAtOnce)
+{
+    JsonParser parser;
+    std::vector<std::thread> threads;
+    std::vector<int> wrong(4, 0);
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([&parser, &wrong, t] {
+            for (int i = 0; i < 500; ++i) {
+                const std::string text = "{\"t\": " + std::to_string(t) + ", \"i\": " + std::to_string(i) + "}";
+                const Json::Value value = parser.ParseRestRequest(text);
+                if (value["t"].asInt() != t || value["i"].asInt() != i)
+                    ++wrong[t];
+            }
+        });
+    }
+    for (auto& thread : threads)
+        thread.join();
+    EXPECT_EQ(wrong, std::vector<int>(4, 0));
+}
+
+} // namespace
