@@ -3,6 +3,7 @@
 
 #include "Oru/Wy/Core/Logging/ILogger.h"
 
+#include <atomic>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -47,11 +48,12 @@ public:
             messages.push_back(record.message);
         return messages;
     }
-    int LevelQueries() const { return _levelQueries; }
+    int LevelQueries() const { return _levelQueries.load(); }
 
 private:
     Level _level;
-    int _levelQueries = 0;
+    // Atomic: servers ask for the level from their worker threads.
+    std::atomic<int> _levelQueries{0};
     // Guards _records.
     mutable std::mutex _mutex;
     std::vector<LogRecord> _records;
