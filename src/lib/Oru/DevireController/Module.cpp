@@ -1,15 +1,35 @@
-// The per-type table of keys, icon slots and icon key offsets.
+// The module's life cycle, feature lookup, identity, blink rhythm and write pass, and the per-type table.
 #include "Oru/DevireController/Module.h"
 
-#include "Oru/DevireController/DevireControllerException.h"
-#include "Oru/Wy/Core/SourceInfo.h"
+#include "Oru/DevireController/Communication/CommunicationProtocol.h"
+#include "Oru/DevireController/Features/BlinkUpdaterFeature.h"
+#include "Oru/Wy/Core/Exception.h"
+#include "Oru/Wy/Core/TypeInfo.h"
 
+#include <cstdint>
 #include <iterator>
-#include <string>
+#include <limits>
+#include <sstream>
+#include <utility>
 
 namespace Oru::DevireController {
 
 namespace {
+
+using Clock = ModuleTaskQueue::Clock;
+
+// Reaches the protected constructor for make_shared, so that the module and
+// its reference counts share one allocation.
+class CreatedModule final : public Module
+{
+public:
+    CreatedModule(std::unique_ptr<Communication::ICommunication>&& communication,
+                  const std::shared_ptr<ModuleInformation>& information,
+                  const ButtonsUpdatedCallback& onButtonsUpdated, ILogger* logger)
+        : Module(std::move(communication), information, onButtonsUpdated, logger)
+    {
+    }
+};
 
 struct TypeFacts
 {
@@ -39,6 +59,281 @@ const TypeFacts& FactsOf(ModuleType type, Oru::Wy::Core::SourceInfo source)
 }
 
 } // namespace
+
+std::shared_ptr<Module> Module::Create(std::unique_ptr<Communication::ICommunication>&& communication,
+                                       const std::shared_ptr<ModuleInformation>& information,
+                                       const ButtonsUpdatedCallback& onButtonsUpdated, ILogger* logger)
+{
+    return std::make_shared<CreatedModule>(std::move(communication), information, onButtonsUpdated, logger);
+}
+
+Module::Module(std::unique_ptr<Communication::ICommunication>&& communication,
+               const std::shared_ptr<ModuleInformation>& information, const ButtonsUpdatedCallback& onButtonsUpdated,
+               ILogger* logger)
+    : _onButtonsUpdated(onButtonsUpdated),
+      _logger(logger),
+      _communication(std::move(communication)),
+      _information(information)
+{
+    PRECONDITION(_onButtonsUpdated);
+}
+
+Module::~Module()
+{
+    _runState.store(2);
+    PostWakeUp();
+    Module::Wait();
+}
+
+void Module::PostWakeUp()
+{
+    // The future is dropped: nobody waits for this task.
+    AddTask([] { return 1; }, Clock::now());
+}
+
+void Module::NotifyButtonChanged()
+{
+    _buttonsChanged.store(true);
+}
+
+void Module::AddFeatures(const std::shared_ptr<IValueFilterProvider>& /*leverFilter*/,
+                         const std::shared_ptr<IValueFilterProvider>& /*dialFilter*/)
+{
+    // TODO: the default feature set of each module type, once the key, LED,
+    // OLED, dial and lever features exist.
+}
+
+void Module::SetBlinkInterval(uint16_t milliseconds)
+{
+    const std::shared_ptr<Features::BlinkUpdaterFeature> updater = GetPointer<Features::BlinkUpdaterFeature>();
+    if (milliseconds == 0xFFFF) {
+        updater->Stop();
+        return;
+    }
+    // On the dispatching thread the task runs inside this wait (a deferred
+    // future); from another thread the call blocks until the next dispatch.
+    AddTask(
+        [this, milliseconds] {
+            _lastBlink = Clock::now();
+            _blinkInterval = milliseconds;
+            return 1;
+        },
+        Clock::now())
+        .get();
+}
+
+std::future<void> Module::Start(bool notificationsOff)
+{
+    _notificationsStopped = notificationsOff;
+    _runState.store(1);
+    OnReady(*this);
+    return {};
+}
+
+std::future<void> Module::StartNotifications()
+{
+    _notificationsStopped = false;
+    return {};
+}
+
+std::future<void> Module::StopNotifications()
+{
+    _notificationsStopped = true;
+    return {};
+}
+
+void Module::Stop()
+{
+    _runState.store(2);
+    PostWakeUp();
+}
+
+void Module::Wait()
+{
+    std::unique_ptr<Communication::ICommunication> communication;
+    {
+        std::lock_guard<std::mutex> lock(_communicationMutex);
+        communication.swap(_communication);
+    }
+    // Destroyed outside the lock: ending its input and output may report the
+    // device's removal, and the removal path asks HasDevice.
+}
+
+bool Module::WaitInputEvents(int milliseconds)
+{
+    int timeout = milliseconds;
+    if (timeout <= 0)
+        return false;
+    for (;;) {
+        const int state = _runState.load();
+        if (state != 0 && state != 1)
+            return false;
+
+        if (_blinkInterval != 0) {
+            const int64_t nanoseconds =
+                std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - _lastBlink).count();
+            const int64_t elapsed = nanoseconds / 1000000;
+            if (elapsed < _blinkInterval) {
+                const int64_t untilBlink = _blinkInterval - elapsed;
+                if (untilBlink < timeout)
+                    timeout = static_cast<int>(untilBlink);
+            } else {
+                _blinkFlag.store(true);
+                _lastBlink = Clock::now();
+                timeout = 0;
+            }
+        }
+
+        const int dispatched = DispatchTasks(timeout);
+        if (_blinkInterval == 0)
+            return dispatched == 1;
+        if (dispatched == 1 || _blinkFlag.load())
+            return true;
+        if (timeout <= 0)
+            return false;
+    }
+}
+
+void Module::ProcessInputEvents()
+{
+    if (_blinkFlag.load() && Has<Features::BlinkUpdaterFeature>()) {
+        // A failed write leaves the flag raised.
+        Get<Features::BlinkUpdaterFeature>().ToggleBlink();
+        _blinkFlag.store(false);
+    }
+}
+
+void Module::WriteModified(std::vector<std::future<void>>& /*futures*/) {}
+
+void Module::WaitPending()
+{
+    std::vector<std::future<void>> futures;
+    WriteModified(futures);
+    // The futures after a failed one are released without waiting.
+    for (std::future<void>& future : futures) {
+        if (future.valid())
+            future.get();
+    }
+}
+
+void Module::WriteModified(Communication::ICommunicationProtocol& protocol, std::vector<std::future<void>>& futures)
+{
+    _buttonsChanged.store(false);
+    for (const auto& feature : _features)
+        feature->WriteModified(protocol, futures);
+    if (_buttonsChanged.load())
+        _onButtonsUpdated(*this);
+}
+
+std::size_t Module::TaskQueueSize() const
+{
+    return GetQueuedTaskCount();
+}
+
+int Module::TotalTaskCounter() const
+{
+    return GetTotalTaskCounter();
+}
+
+std::size_t Module::InputEventQueueSize() const
+{
+    return std::numeric_limits<std::size_t>::max();
+}
+
+int Module::TotalInputEventCounter() const
+{
+    return -1;
+}
+
+void Module::Disconnect()
+{
+    OnDisconnected(*this);
+    Stop();
+}
+
+void Module::AddFeature(const std::shared_ptr<Features::Feature>& value)
+{
+    PRECONDITION((bool)value);
+    _features.push_back(value);
+}
+
+void Module::Accept(Features::FeaturesVisitor& visitor)
+{
+    for (const auto& feature : _features)
+        feature->Accept(visitor);
+}
+
+void Module::Accept(const Features::ConstFeaturesVisitor& visitor) const
+{
+    for (const auto& feature : _features)
+        static_cast<const Features::Feature&>(*feature).Accept(visitor);
+}
+
+void Module::ThrowMissingFeature(const char* typeName, Oru::Wy::Core::SourceInfo source) const
+{
+    throw DevireControllerException(source, "Missing Feature " + Oru::Wy::Core::TypeInfo::DemangleName(typeName) +
+                                                " in this Module " + GetName());
+}
+
+void Module::ThrowNoCommunication(Oru::Wy::Core::SourceInfo source) const
+{
+    std::ostringstream message;
+    message << "no communication in module 0x" << std::hex << reinterpret_cast<std::uintptr_t>(this);
+    throw DevireControllerException(source, message.str());
+}
+
+Communication::ICommunication& Module::GetCommunication() const
+{
+    std::lock_guard<std::mutex> lock(_communicationMutex);
+    if (!_communication)
+        ThrowNoCommunication(ORU_SOURCE_INFO);
+    return *_communication;
+}
+
+void* Module::GetHandle() const
+{
+    std::lock_guard<std::mutex> lock(_communicationMutex);
+    if (!_communication)
+        ThrowNoCommunication(ORU_SOURCE_INFO);
+    return _communication->GetHandle();
+}
+
+std::string Module::GetShortName() const
+{
+    std::lock_guard<std::mutex> lock(_communicationMutex);
+    if (!_communication)
+        ThrowNoCommunication(ORU_SOURCE_INFO);
+    return _communication->GetName();
+}
+
+std::string Module::GetId() const
+{
+    std::lock_guard<std::mutex> lock(_communicationMutex);
+    if (!_communication)
+        ThrowNoCommunication(ORU_SOURCE_INFO);
+    return Communication::FormatCommunicationId(*_communication);
+}
+
+bool Module::HasDevice(void* device) const
+{
+    std::lock_guard<std::mutex> lock(_communicationMutex);
+    return _communication && _communication->IsDevice(device);
+}
+
+std::string Module::GetName() const
+{
+    return _information->GetName();
+}
+
+ModuleType Module::GetType() const
+{
+    return _information->GetType();
+}
+
+const std::shared_ptr<ModuleInformation>& Module::GetInformation() const
+{
+    return _information;
+}
 
 int Module::GetKeysCount(ModuleType type)
 {

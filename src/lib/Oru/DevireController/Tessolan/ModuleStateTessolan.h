@@ -6,10 +6,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <ostream>
 
 namespace Oru::DevireController::Tessolan {
 
-// TODO: the key count and the state texts of notifications join this record.
 struct ModuleStateTessolan
 {
     static constexpr std::size_t KeySlots = 32;
@@ -40,6 +40,15 @@ struct ModuleStateTessolan
     bool IsBrakeOn() const { return (brake & 1) != 0; }
     // The notification's sequence number.
     uint16_t GetTicket() const;
+
+    // The number of key slots whose state is not 0.
+    unsigned GetKeyCount() const;
+    // "0x" and the ticket in upper-case hexadecimal, at least two digits;
+    // the stream's format is restored afterwards.
+    std::ostream& LogTicket(std::ostream& os) const;
+    // "TICKET ", the ticket and a blank, then by type: the lever position,
+    // the dial movement and brake, or one letter per key slot (a blank for 0).
+    std::ostream& Log(std::ostream& os) const;
 };
 
 } // namespace Oru::DevireController::Tessolan

@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <iomanip>
+#include <sstream>
+#include <string>
 #include <vector>
 
 using namespace Oru::DevireController;
@@ -20,6 +23,27 @@ std::vector<uint8_t> Notification()
     report[2] = 61;
     report[3] = 6;
     return report;
+}
+
+ModuleStateTessolan Read(const std::vector<uint8_t>& report)
+{
+    ModuleStateTessolan state{};
+    EXPECT_TRUE(ModuleStateTessolan::TryRead(report.data(), report.size(), state));
+    return state;
+}
+
+std::vector<uint8_t> WithTicket(std::vector<uint8_t> report, uint16_t ticket)
+{
+    report[39] = static_cast<uint8_t>(ticket & 0xFF);
+    report[40] = static_cast<uint8_t>(ticket >> 8);
+    return report;
+}
+
+std::string Text(const ModuleStateTessolan& state)
+{
+    std::ostringstream stream;
+    state.Log(stream);
+    return stream.str();
 }
 } // namespace
 
@@ -85,4 +109,67 @@ TEST(ModuleStateTessolanTest, OnlyNotificationsAreRead)
         EXPECT_FALSE(ModuleStateTessolan::TryRead(report.data(), report.size(), state));
         EXPECT_EQ(7, state.ticket[0]);
     }
+}
+
+TEST(ModuleStateTessolanTest, KeyCountCountsTheSlotsThatAreNotZero)
+{
+    std::vector<uint8_t> report = Notification();
+    EXPECT_EQ(0u, Read(report).GetKeyCount());
+    report[4] = 1;
+    report[5] = 1;
+    report[6] = 2;
+    EXPECT_EQ(3u, Read(report).GetKeyCount());
+    for (std::size_t slot = 4; slot < 36; ++slot)
+        report[slot] = 0xFF;
+    EXPECT_EQ(32u, Read(report).GetKeyCount());
+}
+
+TEST(ModuleStateTessolanTest, TicketIsUpperCaseHexadecimalWithAtLeastTwoDigits)
+{
+    const struct
+    {
+        uint16_t ticket;
+        const char* text;
+    } cases[] = {{0x05, "0x05"}, {0x1A, "0x1A"}, {0x1234, "0x1234"}, {0, "0x00"}, {0xFFFF, "0xFFFF"}};
+    for (const auto& c : cases) {
+        std::ostringstream stream;
+        Read(WithTicket(Notification(), c.ticket)).LogTicket(stream);
+        EXPECT_EQ(c.text, stream.str());
+    }
+}
+
+// The caller's number format must survive the hexadecimal ticket.
+TEST(ModuleStateTessolanTest, TicketTextRestoresTheStreamFormat)
+{
+    std::ostringstream stream;
+    stream << std::setfill('*') << std::dec;
+    Read(WithTicket(Notification(), 0x1A)).LogTicket(stream);
+    stream << ' ' << 26 << ' ' << std::setw(4) << 7;
+    EXPECT_EQ("0x1A 26 ***7", stream.str());
+}
+
+TEST(ModuleStateTessolanTest, TextDependsOnTheModuleType)
+{
+    std::vector<uint8_t> jog = WithTicket(Notification(), 0x1A);
+    jog[37] = 0xFD;
+    EXPECT_EQ("TICKET 0x1A Dial -3 brake off", Text(Read(jog)));
+    jog[37] = 2;
+    jog[38] = 0x01;
+    EXPECT_EQ("TICKET 0x1A Dial 2 brake on ", Text(Read(jog)));
+
+    std::vector<uint8_t> lever = WithTicket(Notification(), 7);
+    lever[1] = 3;
+    lever[36] = 200;
+    EXPECT_EQ("TICKET 0x07 Lever 200", Text(Read(lever)));
+
+    std::vector<uint8_t> keys = WithTicket(Notification(), 5);
+    keys[1] = 5;
+    for (std::size_t key = 0; key < 10; ++key)
+        keys[4 + key] = 1;
+    keys[4] = 2;
+    keys[5] = 3;
+    keys[6] = 4;
+    keys[7] = 0;
+    keys[8] = 9;
+    EXPECT_EQ("TICKET 0x05 PHR ~     " + std::string(22, ' '), Text(Read(keys)));
 }

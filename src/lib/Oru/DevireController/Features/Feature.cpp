@@ -1,0 +1,33 @@
+// The feature base and the registration of the feature signals' argument types.
+#include "Oru/DevireController/Features/Feature.h"
+
+#include "Oru/DevireController/Features/KeyEventArgs.h"
+
+namespace Oru::DevireController::Features {
+
+namespace {
+bool RegisterSignalArgumentTypes()
+{
+    // Signals name the argument without its namespace; both spellings must resolve.
+    qRegisterMetaType<KeyEventArgs>();
+    qRegisterMetaType<KeyEventArgs>("KeyEventArgs");
+    return true;
+}
+} // namespace
+
+Feature::Feature()
+{
+    static const bool registered = RegisterSignalArgumentTypes();
+    (void)registered;
+}
+
+Feature::~Feature() = default;
+
+void Feature::Stop() {}
+
+void Feature::WriteModified(Communication::ICommunicationProtocol& /*protocol*/,
+                            std::vector<std::future<void>>& /*futures*/)
+{
+}
+
+} // namespace Oru::DevireController::Features

@@ -1,0 +1,52 @@
+// The common base of a module's features: visitor entry points, the write hook and the notification period.
+#pragma once
+
+#include <QObject>
+
+#include <atomic>
+#include <cstdint>
+#include <future>
+#include <vector>
+
+namespace Oru::DevireController::Communication {
+class ICommunicationProtocol;
+}
+
+namespace Oru::DevireController::Features {
+
+class FeaturesVisitor;
+class ConstFeaturesVisitor;
+
+// Features are shared: the module holds each one, and button features hold
+// the features they are built on. The constructor registers the argument
+// types of the feature signals, so that they can be delivered across threads.
+class Feature : public QObject
+{
+    Q_OBJECT
+
+public:
+    // The period every feature asks for unless it sets another.
+    static constexpr uint16_t DefaultNotificationPeriod = 50;
+
+    Feature();
+    ~Feature() override;
+
+    virtual void Accept(FeaturesVisitor& visitor) = 0;
+    virtual void Accept(const ConstFeaturesVisitor& visitor) const = 0;
+    // Does nothing by default.
+    virtual void Stop();
+    // A feature with outputs appends one future per pending write and clears
+    // its change marks when the write is done. Does nothing by default.
+    virtual void WriteModified(Communication::ICommunicationProtocol& protocol,
+                               std::vector<std::future<void>>& futures);
+
+    // Milliseconds between the notifications this feature wants; 0 is no wish.
+    uint16_t GetNotificationPeriod() const { return _notificationPeriod.load(); }
+    void SetNotificationPeriod(uint16_t milliseconds) { _notificationPeriod.store(milliseconds); }
+
+private:
+    // Programs set it while the module protocol reads it when it starts notifications.
+    std::atomic<uint16_t> _notificationPeriod{DefaultNotificationPeriod};
+};
+
+} // namespace Oru::DevireController::Features
