@@ -11,6 +11,7 @@
 #include <cstring>
 #include <deque>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -25,6 +26,8 @@ namespace Oru::Testing {
 // - OnRequest: what the module sends after a request of a command and
 //   sub-command (good or bad acknowledgements, data replies, notifications
 //   before the reply, or nothing), one answer per matching write;
+// - SetResponder: the answers of a module simulator to the writes that no
+//   OnRequest rule matches;
 // - Send: unsolicited reports, read before anything queued later;
 // - SetSilence: what a read gives when nothing is there to read;
 // - SetWriteResult, SetGone: failing writes, and a device that is gone.
@@ -50,6 +53,9 @@ public:
 
     // What the module sends after one request, in order; empty is silence.
     using Answer = std::vector<Incoming>;
+    // Computes the answer to one written request. It runs inside Write,
+    // under the connection's lock, so it must not call the connection.
+    using Responder = std::function<Answer(const Report& request)>;
 
     // What a read gives when nothing is there.
     enum class Silence
@@ -60,6 +66,9 @@ public:
         Nothing,
         // 0 at once, as the fake bus does once its reply is taken.
         NothingAtOnce,
+        // -7 at once, as if the read's time-out had already passed; keeps
+        // tests of unanswered requests from waiting for real time-outs.
+        TimeOutAtOnce,
     };
 
     struct WriteRecord
@@ -114,6 +123,14 @@ public:
             _inbox.push_back(std::move(report));
         }
         _arrived.notify_all();
+    }
+
+    // Answers the writes that no OnRequest rule with answers matches; an
+    // empty responder removes it.
+    void SetResponder(Responder responder)
+    {
+        std::lock_guard<std::mutex> lock(_mutex);
+        _responder = std::move(responder);
     }
 
     void SetSilence(Silence silence)
@@ -224,6 +241,10 @@ public:
                     const Answer& answer = r.answers[std::min(r.used, r.answers.size() - 1)];
                     ++r.used;
                     _inbox.insert(_inbox.end(), answer.begin(), answer.end());
+                } else if (_responder) {
+                    Answer answer = _responder(written);
+                    _inbox.insert(_inbox.end(), std::make_move_iterator(answer.begin()),
+                                  std::make_move_iterator(answer.end()));
                 }
             }
             _writes.push_back({std::move(written), tries, result, Clock::now(), std::this_thread::get_id()});
@@ -236,7 +257,7 @@ public:
     {
         std::unique_lock<std::mutex> lock(_mutex);
         const std::chrono::milliseconds wait = timeoutMs > 0 ? std::chrono::milliseconds(timeoutMs) : UnlimitedReadCap;
-        if (_silence != Silence::NothingAtOnce)
+        if (_silence != Silence::NothingAtOnce && _silence != Silence::TimeOutAtOnce)
             _arrived.wait_for(lock, wait, [this] { return _gone || !_inbox.empty(); });
 
         int result = 0;
@@ -246,7 +267,7 @@ public:
             data = std::move(_inbox.front().bytes);
             result = _inbox.front().count;
             _inbox.pop_front();
-        } else if (_silence == Silence::TimeOut) {
+        } else if (_silence == Silence::TimeOut || _silence == Silence::TimeOutAtOnce) {
             result = CommunicationError::Timeout;
         }
         _reads.push_back({timeoutMs, tries, result, Clock::now(), std::this_thread::get_id()});
@@ -268,6 +289,7 @@ private:
     mutable std::mutex _mutex;
     std::condition_variable _arrived;
     std::map<std::pair<uint8_t, uint8_t>, Rule> _rules;
+    Responder _responder;
     std::deque<Incoming> _inbox;
     Silence _silence = Silence::TimeOut;
     std::optional<int> _writeResult;

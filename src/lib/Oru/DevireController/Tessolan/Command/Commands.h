@@ -107,6 +107,11 @@ struct Flash : Base<Flash, Packet>
         Verify = 2,
         Read = 3,
     };
+    // The four flash requests, for Packet::IsCommand.
+    static constexpr uint16_t WriteId = CommandKey(Command, Write);
+    static constexpr uint16_t EraseId = CommandKey(Command, Erase);
+    static constexpr uint16_t CrcId = CommandKey(Command, Verify);
+    static constexpr uint16_t ReadId = CommandKey(Command, Read);
 
     static const char* GetSubName(uint8_t index);
     // "FlashWrite 12:228 57 bytes", "FlashErase 1 sectors: [12->13[",

@@ -33,6 +33,12 @@ inline uint16_t Read16(const uint8_t* at)
 
 } // namespace LittleEndian
 
+// A command and its sub-command as one number, as the command structs name their requests.
+constexpr uint16_t CommandKey(uint8_t command, uint8_t subCommand)
+{
+    return static_cast<uint16_t>(command << 8 | subCommand);
+}
+
 // The accessors every report layout shares. A layout is a standard-layout
 // struct of bytes only, starting with cmd, sub and len, so that its object
 // representation is the report itself.
@@ -45,6 +51,8 @@ struct ReportAccess
     // The bytes to write: the header and the data length's worth of data.
     std::size_t GetSize() const { return Protocol::Header + Self().len; }
     const uint8_t* GetBytes() const { return reinterpret_cast<const uint8_t*>(&Self()); }
+    // Whether the command and sub-command are those of `key` (a CommandKey).
+    bool IsCommand(uint16_t key) const { return CommandKey(Self().cmd, Self().sub) == key; }
 
 private:
     const Layout& Self() const { return static_cast<const Layout&>(*this); }
