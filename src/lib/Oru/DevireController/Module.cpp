@@ -2,8 +2,18 @@
 #include "Oru/DevireController/Module.h"
 
 #include "Oru/DevireController/Communication/CommunicationProtocol.h"
+#include "Oru/DevireController/Controller/Logger.h"
 #include "Oru/DevireController/Features/BlinkUpdaterFeature.h"
+#include "Oru/DevireController/Features/ButtonsFeature.h"
+#include "Oru/DevireController/Features/DialFeature.h"
+#include "Oru/DevireController/Features/IconButtonsFeature.h"
+#include "Oru/DevireController/Features/KeysFeature.h"
+#include "Oru/DevireController/Features/LedsFeature.h"
+#include "Oru/DevireController/Features/LeverFeature.h"
+#include "Oru/DevireController/Features/OledFeature.h"
+#include "Oru/DevireController/Features/SystemPalette.h"
 #include "Oru/Wy/Core/Exception.h"
+#include "Oru/Wy/Core/Logging/LogMacros.h"
 #include "Oru/Wy/Core/TypeInfo.h"
 
 #include <cstdint>
@@ -99,8 +109,35 @@ void Module::NotifyButtonChanged()
 void Module::AddFeatures(const std::shared_ptr<IValueFilterProvider>& /*leverFilter*/,
                          const std::shared_ptr<IValueFilterProvider>& /*dialFilter*/)
 {
-    // TODO: the default feature set of each module type, once the key, LED,
-    // OLED, dial and lever features exist.
+    const ModuleType type = GetType();
+    ORU_LOG_DEBUG(Logger::GetInstance(), "DefaultConfigure " << ModuleTypeHelper::ToString(type));
+    const Features::SystemPalette& palette = Features::SystemPalette::GetInstance();
+
+    if (type == ModuleType::D_Jog) {
+        AddFeature(std::make_shared<Features::DialFeature>());
+        AddFeature(std::make_shared<Features::LedsFeature>(palette, 1, 1));
+        return;
+    }
+
+    // Throws for a type outside the table before anything is added.
+    const int keyCount = GetKeysCount(type);
+    auto keys = std::make_shared<Features::KeysFeature>(keyCount);
+    auto leds = std::make_shared<Features::LedsFeature>(palette, keyCount, keyCount);
+    AddFeature(keys);
+    AddFeature(leds);
+
+    const int iconCount = GetIconsCount(type);
+    if (iconCount > 0) {
+        const uint16_t progressBar = type == ModuleType::C_TBar ? 1 : 0;
+        auto oled = std::make_shared<Features::OledFeature>(static_cast<uint16_t>(iconCount), progressBar);
+        AddFeature(oled);
+        AddFeature(std::make_shared<Features::IconButtonsFeature>(keys, leds, oled));
+    } else if (keyCount > 0) {
+        AddFeature(std::make_shared<Features::ButtonsFeature>(keys, leds));
+    }
+
+    if (type == ModuleType::C_TBar)
+        AddFeature(std::make_shared<Features::LeverFeature>());
 }
 
 void Module::SetBlinkInterval(uint16_t milliseconds)

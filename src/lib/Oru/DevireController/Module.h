@@ -78,7 +78,9 @@ public:
     // Records that a button changed during the current write pass.
     void NotifyButtonChanged() override;
 
-    // Adds the default feature set of the module's type; the filters may be empty.
+    // Adds the default feature set of the module's type, which writes nothing
+    // to the hardware; the filters may be empty and are not used. A type
+    // outside the table throws before anything is added.
     virtual void AddFeatures(const std::shared_ptr<IValueFilterProvider>& leverFilter,
                              const std::shared_ptr<IValueFilterProvider>& dialFilter);
     // 0xFFFF stops the blink updater and keeps the rhythm as it was; any other

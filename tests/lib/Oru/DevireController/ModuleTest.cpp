@@ -4,6 +4,7 @@
 #include "Oru/DevireController/DevireControllerException.h"
 #include "Oru/DevireController/Features/BlinkUpdaterFeature.h"
 #include "Oru/DevireController/Features/FeaturesVisitor.h"
+#include "Oru/DevireController/ModuleList.h"
 #include "Oru/DevireController/Tessolan/CommunicationProtocolTessolan.h"
 #include "Oru/DevireController/Tessolan/ModuleInformationTessolan.h"
 #include "Oru/Wy/Core/Exception.h"
@@ -162,7 +163,7 @@ protected:
         log.push_back("buttons updated");
     };
     std::shared_ptr<ModuleInformation> information = BottomLeftTBar();
-    std::vector<std::shared_ptr<Module>> modules;
+    ModuleList modules;
     ScriptedCommunication* communication = nullptr;
     bool communicationDestroyed = false;
     std::shared_ptr<ObservedModule> module;

@@ -1,9 +1,17 @@
-// Toggling the blink phase.
+// Toggling the blink phase on every module.
 #include "Oru/DevireController/Features/BlinkUpdaterFeature.h"
+
+#include "Oru/DevireController/Features/ILedsFeature.h"
+#include "Oru/DevireController/Features/OledFeature.h"
+#include "Oru/DevireController/Module.h"
+#include "Oru/DevireController/ModuleList.h"
+
+#include <future>
+#include <vector>
 
 namespace Oru::DevireController::Features {
 
-BlinkUpdaterFeature::BlinkUpdaterFeature(std::vector<std::shared_ptr<Module>>& modules) : _modules(modules) {}
+BlinkUpdaterFeature::BlinkUpdaterFeature(ModuleList& modules) : _modules(modules) {}
 
 void BlinkUpdaterFeature::Accept(FeaturesVisitor& /*visitor*/) {}
 
@@ -11,9 +19,28 @@ void BlinkUpdaterFeature::Accept(const ConstFeaturesVisitor& /*visitor*/) const 
 
 void BlinkUpdaterFeature::ToggleBlink()
 {
-    _alternatePhase = !_alternatePhase;
-    // TODO: show the phase on every module's LED and OLED features and wait
-    // for their writes, once those features exist.
+    const bool phase = !_alternatePhase.load();
+    _alternatePhase.store(phase);
+
+    // Declared before the futures, so that the modules outlive every write
+    // they started, also when a wait below throws.
+    const ModuleList::Modules modules = _modules.Snapshot();
+    std::vector<std::future<void>> futures;
+    for (const std::shared_ptr<Module>& module : modules) {
+        if (module->Has<ILedsFeature>()) {
+            module->Get<ILedsFeature>().ShowAlternateColors(phase);
+            module->WriteModified(futures);
+        }
+        if (module->Has<OledFeature>()) {
+            module->Get<OledFeature>().ShowAlternateIcons(phase);
+            module->WriteModified(futures);
+        }
+    }
+    // The futures after a failed one are released without being waited for.
+    for (std::future<void>& future : futures) {
+        if (future.valid())
+            future.get();
+    }
 }
 
 } // namespace Oru::DevireController::Features

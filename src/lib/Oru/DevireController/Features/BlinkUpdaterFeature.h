@@ -3,36 +3,41 @@
 
 #include "Oru/DevireController/Features/Feature.h"
 
-#include <memory>
-#include <vector>
+#include <atomic>
 
 namespace Oru::DevireController {
-class Module;
+class ModuleList;
 }
 
 namespace Oru::DevireController::Features {
 
 // Held by one module, whose ProcessInputEvents toggles the phase when its
-// blink interval has elapsed. Visitors never see it.
+// blink interval has elapsed. Visitors never see it. The phase is shared:
+// every module shows its alternate look in the same half-period.
 class BlinkUpdaterFeature : public Feature
 {
     Q_OBJECT
 
 public:
     // `modules` is the controller's list of connected modules; it outlives the feature.
-    explicit BlinkUpdaterFeature(std::vector<std::shared_ptr<Module>>& modules);
+    explicit BlinkUpdaterFeature(ModuleList& modules);
 
     void Accept(FeaturesVisitor& visitor) override;
     void Accept(const ConstFeaturesVisitor& visitor) const override;
 
-    // Inverts the phase on all modules and writes the change.
+    // Inverts the phase, shows it on the LED and OLED features of every
+    // module of the list (a snapshot: arrivals and removals may change the
+    // list meanwhile), runs a write pass of each such module and waits for
+    // all of them. The first failed write leaves with its exception, the
+    // phase staying inverted. Called on the thread of ProcessInputEvents.
     void ToggleBlink();
     // True while the alternate colours and icons are shown.
-    bool IsAlternatePhase() const { return _alternatePhase; }
+    bool IsAlternatePhase() const { return _alternatePhase.load(); }
 
 private:
-    std::vector<std::shared_ptr<Module>>& _modules;
-    bool _alternatePhase = false;
+    ModuleList& _modules;
+    // Atomic: printers may read it while the program's thread toggles it.
+    std::atomic<bool> _alternatePhase{false};
 };
 
 } // namespace Oru::DevireController::Features

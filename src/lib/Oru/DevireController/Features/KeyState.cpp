@@ -1,8 +1,6 @@
 // Key-state names and letters.
 #include "Oru/DevireController/Features/KeyState.h"
 
-#include "Oru/Wy/Core/Exception.h"
-
 #include <cstring>
 #include <iterator>
 
@@ -16,8 +14,7 @@ constexpr unsigned int StateCount = static_cast<unsigned int>(std::size(Names));
 
 const char* KeyStateHelper::GetString(unsigned int state)
 {
-    PRECONDITION(state < StateCount);
-    return Names[state];
+    return state < StateCount ? Names[state] : "";
 }
 
 char KeyStateHelper::ToLetter(KeyState state)

@@ -22,8 +22,8 @@ class KeyStateHelper
 public:
     KeyStateHelper() = delete;
 
-    // "Unknown" ... "JustReleased". `state` must be at most 4: callers map
-    // larger values to 0 first.
+    // "Unknown" ... "JustReleased"; an empty text above 4, so that a byte
+    // from a device is never read past the table.
     static const char* GetString(unsigned int state);
     // One of "? PHR" in value order; '~' for a value above 4.
     static char ToLetter(KeyState state);

@@ -4,6 +4,7 @@
 #include "Oru/DevireController/Features/BlinkUpdaterFeature.h"
 #include "Oru/DevireController/Features/FeaturesVisitor.h"
 #include "Oru/DevireController/Features/KeyEventArgs.h"
+#include "Oru/DevireController/ModuleList.h"
 #include "Oru/DevireController/ModuleTaskQueue.h"
 #include "Oru/DevireController/Tessolan/CommunicationProtocolTessolan.h"
 
@@ -103,7 +104,7 @@ public:
 
 TEST(BlinkUpdaterFeatureTest, IsNeverVisitedAndAlternatesItsPhase)
 {
-    std::vector<std::shared_ptr<Module>> modules;
+    ModuleList modules;
     BlinkUpdaterFeature updater(modules);
     NoVisits visitor;
     updater.Accept(visitor);

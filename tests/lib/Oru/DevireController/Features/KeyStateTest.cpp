@@ -1,8 +1,6 @@
 // Key-state names and letters.
 #include "Oru/DevireController/Features/KeyState.h"
 
-#include "Oru/Wy/Core/Exception.h"
-
 #include <gtest/gtest.h>
 
 using namespace Oru::DevireController::Features;
@@ -32,9 +30,10 @@ TEST(KeyStateTest, EachStateHasItsNameAndLetter)
 // States arrive from devices as bytes: values past the table must not be read out of it.
 TEST(KeyStateTest, ValuesAboveJustReleased)
 {
-    for (const int value : {5, 7, 255})
-        EXPECT_EQ('~', KeyStateHelper::ToLetter(static_cast<KeyState>(value))) << value;
-    EXPECT_THROW(KeyStateHelper::GetString(5), Oru::Wy::Core::Exception::PreCondition);
+    for (const unsigned int value : {5u, 7u, 255u, 0xFFFFFFFFu}) {
+        EXPECT_EQ('~', KeyStateHelper::ToLetter(static_cast<KeyState>(value & 0xFF))) << value;
+        EXPECT_STREQ("", KeyStateHelper::GetString(value)) << value;
+    }
 }
 
 TEST(KeyStateTest, OtherLettersDoNotParseAndLeaveUnknown)

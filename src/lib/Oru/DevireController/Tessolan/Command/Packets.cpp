@@ -39,7 +39,7 @@ static_assert(IsReport<DebouncePacket>(0));
 
 LedsPacket::LedsPacket(uint8_t group, int count) : PacketWith(Leds::Command, group, count) {}
 
-void LedsPacket::SetColors(uint8_t group, const Features::ColorRgb* colors, int count)
+void LedsPacket::SetColors(uint8_t group, const Oru::DevireController::Features::ColorRgb* colors, int count)
 {
     // A negative count converts to a huge one and fails the capacity check;
     // the group changes only once the colours are in.

@@ -11,12 +11,12 @@
 namespace Oru::DevireController::Tessolan::Command {
 
 // [00][group][3n] and n colours, red, green and blue each.
-struct LedsPacket : PacketWith<12, Features::ColorRgb>
+struct LedsPacket : PacketWith<12, Oru::DevireController::Features::ColorRgb>
 {
     // The data length is `count` colours.
     LedsPacket(uint8_t group, int count);
     // Sets the group and copies the colours; the data length stays as made.
-    void SetColors(uint8_t group, const Features::ColorRgb* colors, int count);
+    void SetColors(uint8_t group, const Oru::DevireController::Features::ColorRgb* colors, int count);
 };
 
 // [01][00][01][screen]

@@ -1,0 +1,43 @@
+// The debounce (hysteresis) setting of the dial and the lever: on or off, time and span, with change marks.
+#pragma once
+
+#include "Oru/DevireController/Features/Feature.h"
+
+#include <atomic>
+
+namespace Oru::DevireController::Features {
+
+// The module protocol's Hysteresis writes the marked parts and can disable it.
+// The input thread disables it when the lever moves while the main loop and
+// the test driver enable it and write it: every field is an atomic.
+class HysteresisFeature : public Feature
+{
+    Q_OBJECT
+
+public:
+    static constexpr int DefaultDebounceTime = 1800;
+    static constexpr int DefaultDebounceSpan = 3;
+
+    // Enabled, with the enabled state marked for writing.
+    HysteresisFeature();
+
+    void Accept(FeaturesVisitor& visitor) override;
+    void Accept(const ConstFeaturesVisitor& visitor) const override;
+
+    // Marks the enabled state for writing only when it was disabled, so that
+    // enabling twice writes once.
+    virtual void Enable();
+    // Stores both and marks them for writing, also when they are unchanged.
+    virtual void SetDebounceParameters(int time, int span);
+    virtual int GetDebounceTime() const;
+    virtual int GetDebounceSpan() const;
+
+protected:
+    std::atomic<bool> _enableChanged{true};
+    std::atomic<bool> _parametersChanged{false};
+    std::atomic<bool> _enabled{true};
+    std::atomic<int> _debounceTime{DefaultDebounceTime};
+    std::atomic<int> _debounceSpan{DefaultDebounceSpan};
+};
+
+} // namespace Oru::DevireController::Features

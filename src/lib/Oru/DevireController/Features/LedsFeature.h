@@ -1,0 +1,65 @@
+// The plain LED feature: colours and alternate colours with a change mark, for modules without the protocol.
+#pragma once
+
+#include "Oru/DevireController/Features/ILedsFeature.h"
+
+#include <atomic>
+#include <mutex>
+#include <vector>
+
+namespace Oru::DevireController::Features {
+
+// Its write sends nothing: it reports a button change and clears the mark
+// when the write pass waits for it. The module protocol's LED groups hold one
+// each and write it themselves through the mark accessors.
+//
+// Set runs on program and web-service threads, the write and the blink switch
+// on the thread that writes the module's changes: the marks are atomics and
+// the colours are read and written under a lock.
+class LedsFeature : public ILedsFeature
+{
+    Q_OBJECT
+
+public:
+    // `count` LEDs in use out of `arraySize` entries, all 000000, the change
+    // mark set. A count above the array size throws PreCondition.
+    LedsFeature(const SystemPalette& palette, int count, int arraySize);
+
+    int GetCount() const override { return _count; }
+    // The change mark only; a pending blink switch is not part of it.
+    bool IsDirty() const override { return _dirty.load(); }
+    // 000000 for an index outside the array.
+    ColorRgb GetColor(int led) const override;
+    ColorRgb GetAlternateColor(int led) const override;
+    // Ignores an index outside 0 to GetCount() - 1; marks only a change.
+    void Set(int led, ColorRgb color, ColorRgb alternateColor) override;
+    // When the selection changes, notes whether switching shows anything new.
+    void ShowAlternateColors(bool show) override;
+    // Reports a button change at once and appends one deferred future that
+    // clears the change mark; on every call, whether marked or not.
+    void WriteModified(Communication::ICommunicationProtocol& protocol,
+                       std::vector<std::future<void>>& futures) override;
+
+    int GetArraySize() const { return _arraySize; }
+    // Every entry of the array, LED 0 first.
+    std::vector<ColorRgb> GetColors() const;
+    std::vector<ColorRgb> GetAlternateColors() const;
+    void SetDirty(bool dirty) { _dirty.store(dirty); }
+    // Whether the last switch of the shown colour set changed something shown.
+    bool IsAlternateVisible() const { return _alternateVisible.load(); }
+    void SetAlternateVisible(bool visible) { _alternateVisible.store(visible); }
+    bool IsShowingAlternate() const { return _showingAlternate.load(); }
+
+private:
+    const int _count;
+    const int _arraySize;
+    // Guards _colors and _alternateColors.
+    mutable std::mutex _mutex;
+    std::vector<ColorRgb> _colors;
+    std::vector<ColorRgb> _alternateColors;
+    std::atomic<bool> _dirty{true};
+    std::atomic<bool> _alternateVisible{false};
+    std::atomic<bool> _showingAlternate{false};
+};
+
+} // namespace Oru::DevireController::Features

@@ -1,0 +1,118 @@
+// The OLED feature: icon ids per slot with alternates, full-screen image, contrast and progress bar, each with its mark.
+#pragma once
+
+#include "Oru/DevireController/Features/Feature.h"
+
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+#include <vector>
+
+namespace Oru::DevireController::Features {
+
+// Button b of the display owns slot 2b (its top icon) and slot 2b + 1 (its
+// bottom icon). The plain feature writes nothing, so its marks stay set; the
+// module protocol's Oled writes the marked parts.
+//
+// Programs and web services change the feature while the write pass reads it
+// and the blink updater switches the shown icon set: the icon vectors are
+// guarded by a lock, every other field is an atomic. Getters therefore return
+// copies of the icon vectors.
+class OledFeature : public Feature
+{
+    Q_OBJECT
+
+public:
+    // The screen value that shows the icons.
+    static constexpr uint8_t NoScreen = 255;
+    static constexpr uint8_t MinContrast = 0;
+    static constexpr uint8_t DefaultContrast = 128;
+    static constexpr uint8_t MaxContrast = 255;
+
+    // `slotCount` icon slots, all 0 ("empty"); `progressBar` nonzero for a
+    // display with a progress bar (the lever module's). Every mark is set.
+    OledFeature(uint16_t slotCount, uint16_t progressBar);
+
+    void Accept(FeaturesVisitor& visitor) override;
+    void Accept(const ConstFeaturesVisitor& visitor) const override;
+
+    uint16_t GetSlotCount() const { return _slotCount; }
+    bool HasProgressBar() const { return _progressBar != 0; }
+
+    // A slot outside the display throws std::out_of_range.
+    uint16_t GetIcon(uint16_t slot) const;
+    uint16_t GetAlternateIcon(uint16_t slot) const;
+    std::vector<uint16_t> GetIcons() const;
+    std::vector<uint16_t> GetAlternateIcons() const;
+    // Ignores a slot outside the display; marks only a change.
+    void SetIcon(uint16_t slot, uint16_t icon, uint16_t alternateIcon);
+    void SetTopIcon(uint16_t button, uint16_t icon, uint16_t alternateIcon);
+    void SetBottomIcon(uint16_t button, uint16_t icon, uint16_t alternateIcon);
+    uint16_t GetTopIcon(uint16_t button) const;
+    uint16_t GetBottomIcon(uint16_t button) const;
+    // Switches both ids of the slot between an icon and its selected form
+    // (bit 0); throws std::out_of_range for a slot outside the display.
+    void ToggleIcon(uint16_t slot);
+    void ToggleTopIcon(uint16_t button);
+    void ToggleBottomIcon(uint16_t button);
+    // Added to every id when the icons are written; the stored ids stay as set.
+    void SetIconsOffset(uint16_t offset) { _iconsOffset.store(offset); }
+    uint16_t GetIconsOffset() const { return _iconsOffset.load(); }
+
+    // The icons (or the full-screen image) must be written, or the shown icon
+    // set was switched and must be written.
+    bool IsDirty() const { return _dirty.load() || _alternateSwitchPending.load(); }
+    // The icon mark only.
+    void SetDirty(bool dirty) { _dirty.store(dirty); }
+    bool IsContrastDirty() const { return _contrastDirty.load(); }
+    void SetContrastDirty(bool dirty) { _contrastDirty.store(dirty); }
+    bool IsProgressDirty() const { return _progressDirty.load(); }
+    // A display without a progress bar never asks for a progress write.
+    void SetProgressDirty(bool dirty) { _progressDirty.store(HasProgressBar() && dirty); }
+
+    // Selects the shown icon set; the switch is marked only when the two sets differ.
+    void ShowAlternateIcons(bool show);
+    bool ShowAlternateIcons() const { return _showingAlternateIcons.load(); }
+
+    void SetContrast(uint8_t contrast);
+    uint8_t GetContrast() const { return _contrast.load(); }
+    void SetMaxContrast() { SetContrast(MaxContrast); }
+    void SetDefaultContrast() { SetContrast(DefaultContrast); }
+    void SetMinContrast() { SetContrast(MinContrast); }
+
+    // Shows image `screen` of the module's flash instead of the icons.
+    void ShowFullscreen(uint8_t screen);
+    bool IsFullscreen() const { return _screen.load() != NoScreen; }
+    uint8_t GetScreen() const { return _screen.load(); }
+    // Brings the icons and the progress bar back.
+    void HideFullscreen();
+
+    // Marks nothing: the caller marks the progress bar when it wants it written.
+    void SetProgress(uint8_t value) { _progress.store(value); }
+    uint8_t GetProgress() const { return _progress.load(); }
+
+protected:
+    bool IsAlternateSwitchPending() const { return _alternateSwitchPending.load(); }
+    void SetAlternateSwitchPending(bool pending) { _alternateSwitchPending.store(pending); }
+
+private:
+    const uint16_t _slotCount;
+    const uint16_t _progressBar;
+    std::atomic<uint16_t> _iconsOffset{0};
+    // Guards _icons and _alternateIcons.
+    mutable std::mutex _iconsMutex;
+    std::vector<uint16_t> _icons;
+    std::vector<uint16_t> _alternateIcons;
+    std::atomic<uint8_t> _screen{NoScreen};
+    std::atomic<bool> _dirty{true};
+    std::atomic<bool> _alternateSwitchPending{false};
+    std::atomic<uint8_t> _contrast{DefaultContrast};
+    std::atomic<bool> _contrastDirty{true};
+    std::atomic<uint8_t> _progress{0};
+    // Set at construction also without a progress bar, so that the first
+    // write of a protocol-backed display sends one progress command.
+    std::atomic<bool> _progressDirty{true};
+    std::atomic<bool> _showingAlternateIcons{false};
+};
+
+} // namespace Oru::DevireController::Features
