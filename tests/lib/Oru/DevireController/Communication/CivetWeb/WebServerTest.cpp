@@ -408,7 +408,8 @@ TEST_F(WebServerRoutesTest, RoutesReplacedAndRemovedWhileRequestsRun)
     });
     int answered = 0;
     int left = 0;
-    while (!done) {
+    // At least one request, also when the changer finishes first.
+    do {
         const HttpAnswer answer = ParseAnswer(HttpRequest(s.Port(), "GET", "/busy"));
         if (answer.statusLine == "HTTP/1.1 200 OK") {
             EXPECT_THAT(answer.body, StartsWith("v"));
@@ -417,7 +418,7 @@ TEST_F(WebServerRoutesTest, RoutesReplacedAndRemovedWhileRequestsRun)
             EXPECT_THAT(answer.statusLine, StartsWith("HTTP/1.1 404"));
             ++left;
         }
-    }
+    } while (!done);
     changer.join();
     EXPECT_GT(answered + left, 0);
 }

@@ -92,7 +92,9 @@ TEST_F(WebSocketHandlerTest, GreetingFirstThenTextAndBinaryBroadcasts)
         EXPECT_EQ(big->payload, large);
     }
     EXPECT_EQ(CountLogged("WS connected 127.0.0.1"), 2u);
-    EXPECT_EQ(CountLogged("WS ready 127.0.0.1"), 2u);
+    // The ready line is logged by the worker after it let the client in, so it
+    // may trail the client's reads.
+    EXPECT_TRUE(Eventually([&] { return CountLogged("WS ready 127.0.0.1") == 2u; }));
 }
 
 TEST_F(WebSocketHandlerTest, PingHasAnEmptyPayload)
