@@ -65,6 +65,10 @@ public:
     // (IN) or this many bytes taken (OUT; -1 takes all).
     struct Transfer
     {
+        static Transfer Failure(int code) { return {code, {}, -1}; }
+        static Transfer Bytes(Report bytes) { return {0, std::move(bytes), -1}; }
+        static Transfer Taking(int transferred) { return {0, {}, transferred}; }
+
         int code = 0;
         Report bytes;
         int transferred = -1;
@@ -512,7 +516,7 @@ public:
         ++TransferDepth();
         if (TransferDepth() == 1)
             DeliverPendingEvents();
-        const int result = Transfer(handle, endpoint, data, length, transferred, timeoutMs);
+        const int result = Perform(handle, endpoint, data, length, transferred, timeoutMs);
         --TransferDepth();
         return result;
     }
@@ -618,7 +622,7 @@ private:
             r.callback(r.context, event.device, event.event, r.userData);
     }
 
-    int Transfer(libusb_device_handle* handle, unsigned char endpoint, unsigned char* data, int length,
+    int Perform(libusb_device_handle* handle, unsigned char endpoint, unsigned char* data, int length,
                  int* transferred, unsigned int timeoutMs)
     {
         *transferred = 0;
@@ -651,7 +655,7 @@ private:
                     std::vector<Report> answers = module->Receive(written);
                     lock.lock();
                     for (Report& answer : answers)
-                        device.in.push_back(Transfer{0, std::move(answer), -1});
+                        device.in.push_back(Transfer::Bytes(std::move(answer)));
                 }
             }
         } else if (endpoint == 0x81) {
