@@ -29,8 +29,10 @@ namespace Oru::Testing {
 //   handling does; an unplugged device answers -4 from then on;
 // - per device: descriptor, strings, failure codes, the kernel driver, the
 //   module behind its endpoints, scripted IN and OUT transfers.
-// Every call is recorded ("open NAME", "claim NAME 0", ...), and a use of a
-// closed handle is recorded as a fault. Any thread may use it.
+// Every call is recorded ("open NAME", "claim NAME 0", ...); a use of a
+// closed handle, or a transfer started inside an event that a transfer
+// delivered (libusb cannot complete it), is recorded as a fault and fails.
+// Any thread may use it.
 class FakeUsbLibrary : public Oru::DevireController::Usb::IUsbLibrary
 {
 public:
@@ -242,7 +244,8 @@ public:
         return _registrations;
     }
 
-    // Uses of closed handles and lists freed twice; a correct caller leaves none.
+    // Uses of closed handles, unknown lists and transfers nested in event
+    // callbacks; a correct caller leaves none.
     std::vector<std::string> Faults() const
     {
         std::lock_guard<std::mutex> lock(_mutex);
@@ -511,11 +514,17 @@ public:
     int InterruptTransfer(libusb_device_handle* handle, unsigned char endpoint, unsigned char* data, int length,
                           int* transferred, unsigned int timeoutMs) override
     {
-        // libusb handles its pending events while the transfer waits; a
-        // transfer nested in an event callback handles none.
+        // libusb refuses to handle events again inside its own event handling,
+        // so a transfer started by a callback delivered there cannot complete.
+        if (TransferDepth() > 0) {
+            std::lock_guard<std::mutex> lock(_mutex);
+            _faults.push_back("transfer inside a hot-plug event of a transfer");
+            *transferred = 0;
+            return LIBUSB_ERROR_BUSY;
+        }
+        // libusb handles its pending events while the transfer waits.
         ++TransferDepth();
-        if (TransferDepth() == 1)
-            DeliverPendingEvents();
+        DeliverPendingEvents();
         const int result = Perform(handle, endpoint, data, length, transferred, timeoutMs);
         --TransferDepth();
         return result;

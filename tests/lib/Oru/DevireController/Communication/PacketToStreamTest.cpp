@@ -8,9 +8,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <memory>
 #include <sstream>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -308,6 +310,37 @@ TEST_F(PacketToStreamTest, ChangedFlagsHoldFromTheNextPacket)
     trace->SetFlags(Flags::None);
     EXPECT_EQ(6, Write(LedRequest));
     EXPECT_EQ("", Take());
+}
+
+// Flags replaced by another thread during traffic: each packet is traced
+// whole by one set of flags, never with a line of one set and not the other.
+TEST_F(PacketToStreamTest, FlagsChangedFromAnotherThreadApplyPerPacket)
+{
+    Make(Flags::None);
+    constexpr int Packets = 2000;
+    std::atomic<bool> done{false};
+    std::thread toggler([this, &done] {
+        bool on = false;
+        while (!done.load()) {
+            trace->SetFlags(on ? Flags::Protocol | Flags::Write : Flags::None);
+            on = !on;
+        }
+    });
+    for (int i = 0; i < Packets; ++i)
+        Write(LedRequest);
+    done.store(true);
+    toggler.join();
+
+    std::istringstream lines(stream.str());
+    std::string line;
+    int traced = 0;
+    while (std::getline(lines, line)) {
+        ASSERT_EQ(LedText, line);
+        ASSERT_TRUE(std::getline(lines, line));
+        ASSERT_EQ("Writing 6 bytes:00 00 03 01 02 03", line);
+        ++traced;
+    }
+    EXPECT_LE(traced, Packets);
 }
 
 // A stream in a failed state is left alone; the traffic goes on.
