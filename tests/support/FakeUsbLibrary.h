@@ -244,8 +244,8 @@ public:
         return _registrations;
     }
 
-    // Uses of closed handles, unknown lists and transfers nested in event
-    // callbacks; a correct caller leaves none.
+    // Uses of closed handles, unknown lists or contexts and transfers nested
+    // in event callbacks; a correct caller leaves none.
     std::vector<std::string> Faults() const
     {
         std::lock_guard<std::mutex> lock(_mutex);
@@ -346,9 +346,15 @@ public:
         return 0;
     }
 
-    ssize_t GetDeviceList(libusb_context*, libusb_device*** list) override
+    ssize_t GetDeviceList(libusb_context* context, libusb_device*** list) override
     {
         std::lock_guard<std::mutex> lock(_mutex);
+        _calls.push_back("list");
+        // libusb would fall back to a default context that nobody created.
+        if (std::find(_contexts.begin(), _contexts.end(), context) == _contexts.end()) {
+            _faults.push_back("device list of a context that is not open");
+            return LIBUSB_ERROR_INVALID_PARAM;
+        }
         auto entries = std::make_unique<std::vector<libusb_device*>>();
         for (const auto& device : _devices) {
             if (!device->gone)

@@ -36,7 +36,7 @@ public:
     virtual int Initialize() = 0;
     // Visits every present device: with `announce` each module is claimed
     // and handed to the arrival function, without it only opened, logged and
-    // closed again.
+    // closed again. Nothing while the bus is not initialised.
     virtual void Enumerate(bool announce) = 0;
     // Closes the bus; it may be initialised again. Every connection of the
     // bus must have been destroyed before.

@@ -112,8 +112,12 @@ int UsbBus::Initialize()
 
 void UsbBus::Enumerate(bool announce)
 {
+    // libusb would take a null context for its default one, which this bus never created.
+    libusb_context* const context = _context.load();
+    if (context == nullptr)
+        return;
     libusb_device** list = nullptr;
-    const ssize_t count = _library->GetDeviceList(_context.load(), &list);
+    const ssize_t count = _library->GetDeviceList(context, &list);
     for (ssize_t i = 0; i < count; ++i) {
         try {
             Open(list[i], announce);

@@ -35,6 +35,7 @@ public:
     void SetCallback(ArrivalFunction arrival, RemovalFunction removal) override;
     int Initialize() override;
     // One device that cannot be opened or identified is logged and skipped.
+    // Nothing while the bus is not initialised.
     void Enumerate(bool announce) override;
     void Finalize() override;
 

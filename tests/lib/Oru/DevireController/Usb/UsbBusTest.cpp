@@ -625,7 +625,11 @@ TEST_F(UsbBusTest, LifecycleFromCreationToDestruction)
     library->AddDevice(FakeUsbLibrary::Module("m", "0x0003 BLI"));
     MakeBus();
     bus->Finalize();
+    // Before Initialize there is no context to list devices in.
+    bus->Enumerate(true);
+    bus->Enumerate(false);
     EXPECT_TRUE(library->Calls().empty());
+    EXPECT_TRUE(Arrivals().empty());
 
     EXPECT_EQ(0, bus->Initialize());
     EXPECT_EQ(1, library->LiveContexts());
