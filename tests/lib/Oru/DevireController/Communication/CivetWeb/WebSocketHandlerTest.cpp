@@ -60,9 +60,10 @@ protected:
         }));
     }
 
-    WebServerUnderTest s;
+    // Declared before the server: its workers may still deliver data while it stops.
     std::mutex _mutex;
     std::vector<std::pair<int, std::string>> _received;
+    WebServerUnderTest s;
 };
 
 TEST_F(WebSocketHandlerTest, GreetingFirstThenTextAndBinaryBroadcasts)
