@@ -2,6 +2,7 @@
 #pragma once
 
 #include "Oru/DevireController/Communication/ICommunicationProtocol.h"
+#include "Oru/DevireController/Features/Feature.h"
 #include "Oru/DevireController/Features/Jobs/IJob.h"
 
 #include <algorithm>
@@ -22,7 +23,7 @@ inline void WaitInOrder(std::vector<std::future<void>>& futures)
     }
 }
 
-// Each pass lets a job send at most one packet into a fresh futures vector
+// Each pass lets a job (or a feature) send into a fresh futures vector
 // and then waits on it in order on the calling thread; when a future throws,
 // the exception leaves the pass and the futures behind it are destroyed
 // without being waited on, as the controller's write pass does.
@@ -45,6 +46,19 @@ public:
         WaitInOrder(futures);
     }
 
+    // One pass of a feature's write, as a module's write pass calls it; the
+    // number of futures the feature appended.
+    std::size_t Pass(Oru::DevireController::Features::Feature& feature, std::vector<std::future<void>> earlier = {})
+    {
+        std::vector<std::future<void>> futures = std::move(earlier);
+        const std::size_t before = futures.size();
+        feature.WriteModified(_protocol, futures);
+        const std::size_t appended = futures.size() - before;
+        _mostAppended = std::max(_mostAppended, appended);
+        WaitInOrder(futures);
+        return appended;
+    }
+
     // Passes until the job is done, at most `limit`: the number of passes.
     int RunUntilDone(Oru::DevireController::Features::IJob& job, int limit = 10000)
     {
@@ -56,7 +70,7 @@ public:
         return passes;
     }
 
-    // The most futures one Process call appended so far.
+    // The most futures one Process or WriteModified call appended so far.
     std::size_t MostAppendedInOnePass() const { return _mostAppended; }
 
 private:
