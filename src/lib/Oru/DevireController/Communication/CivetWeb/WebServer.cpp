@@ -76,43 +76,28 @@ public:
     using CivetHandler::handlePost;
     using CivetHandler::handlePut;
 
-    bool handleGet(CivetServer* s, mg_connection* c) override
-    {
-        const auto h = _server.FindServed(_uri);
-        return h && h->handleGet(s, c);
-    }
-    bool handlePost(CivetServer* s, mg_connection* c) override
-    {
-        const auto h = _server.FindServed(_uri);
-        return h && h->handlePost(s, c);
-    }
-    bool handleHead(CivetServer* s, mg_connection* c) override
-    {
-        const auto h = _server.FindServed(_uri);
-        return h && h->handleHead(s, c);
-    }
-    bool handlePut(CivetServer* s, mg_connection* c) override
-    {
-        const auto h = _server.FindServed(_uri);
-        return h && h->handlePut(s, c);
-    }
+    bool handleGet(CivetServer* s, mg_connection* c) override { return Forward(&CivetHandler::handleGet, s, c); }
+    bool handlePost(CivetServer* s, mg_connection* c) override { return Forward(&CivetHandler::handlePost, s, c); }
+    bool handleHead(CivetServer* s, mg_connection* c) override { return Forward(&CivetHandler::handleHead, s, c); }
+    bool handlePut(CivetServer* s, mg_connection* c) override { return Forward(&CivetHandler::handlePut, s, c); }
     bool handleDelete(CivetServer* s, mg_connection* c) override
     {
-        const auto h = _server.FindServed(_uri);
-        return h && h->handleDelete(s, c);
+        return Forward(&CivetHandler::handleDelete, s, c);
     }
     bool handleOptions(CivetServer* s, mg_connection* c) override
     {
-        const auto h = _server.FindServed(_uri);
-        return h && h->handleOptions(s, c);
+        return Forward(&CivetHandler::handleOptions, s, c);
     }
-    bool handlePatch(CivetServer* s, mg_connection* c) override
-    {
-        const auto h = _server.FindServed(_uri);
-        return h && h->handlePatch(s, c);
-    }
+    bool handlePatch(CivetServer* s, mg_connection* c) override { return Forward(&CivetHandler::handlePatch, s, c); }
 
 private:
+    // Calls `method` on the handler the uri serves now, if any.
+    bool Forward(bool (CivetHandler::*method)(CivetServer*, mg_connection*), CivetServer* s, mg_connection* c)
+    {
+        const auto h = _server.FindServed(_uri);
+        return h && ((*h).*method)(s, c);
+    }
+
     const WebServer& _server;
     const std::string _uri;
 };
