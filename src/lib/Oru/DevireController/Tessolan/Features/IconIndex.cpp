@@ -26,8 +26,13 @@ int GetKeysCount(ModuleType type)
 
 int GetIconIndexForKey(ModuleType type, int key)
 {
+    // A type without a display has no slot for any key, also on the jog
+    // module, whose key count 0 the key check below would refuse. A type
+    // outside the type table still fails in the key count.
+    if (static_cast<int>(type) > LastTypeWithDisplay && GetKeysCount(type) >= 0)
+        return -1;
     PRECONDITION(key < GetKeysCount(type), std::string(ModuleTypeHelper::ToString(type)) + " " + std::to_string(key));
-    if (key < 0 || static_cast<int>(type) > LastTypeWithDisplay)
+    if (key < 0)
         return -1;
     const auto k = static_cast<std::size_t>(key);
     switch (type) {
