@@ -42,6 +42,7 @@ FakeBus::FakeBus(FakeCommunication::WaitFunction wait) : _wait(std::move(wait)) 
 
 void FakeBus::SetCallback(ArrivalFunction arrival, RemovalFunction removal)
 {
+    const std::lock_guard<std::mutex> lock(_callbackMutex);
     _arrival = std::move(arrival);
     _removal = std::move(removal);
 }
@@ -69,7 +70,12 @@ int FakeBus::ArrivalPmx()
 
 int* FakeBus::Arrival(const Tessolan::ModuleInfoTessolan& record)
 {
-    if (!_arrival)
+    ArrivalFunction arrival;
+    {
+        const std::lock_guard<std::mutex> lock(_callbackMutex);
+        arrival = _arrival;
+    }
+    if (!arrival)
         return nullptr;
     const std::shared_ptr<ModuleInformation> information =
         std::make_shared<Tessolan::ModuleInformationTessolan>(record, VendorId, ProductId);
@@ -77,7 +83,7 @@ int* FakeBus::Arrival(const Tessolan::ModuleInfoTessolan& record)
     auto fake = std::make_unique<FakeCommunication>(arrivalNumber, record, _wait);
     int* handle = static_cast<int*>(fake->GetHandle());
     std::unique_ptr<Communication::ICommunication> communication = std::move(fake);
-    const bool accepted = _arrival(std::move(communication), information);
+    const bool accepted = arrival(std::move(communication), information);
     // A rejected module's communication frees the handle with it.
     communication.reset();
     return accepted ? handle : nullptr;
@@ -100,8 +106,13 @@ int* FakeBus::Arrival(ModuleType type)
 
 void FakeBus::Removal(int* handle)
 {
-    if (_removal)
-        _removal(handle);
+    RemovalFunction removal;
+    {
+        const std::lock_guard<std::mutex> lock(_callbackMutex);
+        removal = _removal;
+    }
+    if (removal)
+        removal(handle);
 }
 
 void FakeBus::SetKeyValue(Module& module, int key, int value)

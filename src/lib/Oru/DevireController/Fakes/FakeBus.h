@@ -10,6 +10,7 @@
 #include "Oru/Wy/Core/Version.h"
 
 #include <atomic>
+#include <mutex>
 
 namespace Oru::DevireController {
 class Module;
@@ -17,9 +18,8 @@ class Module;
 
 namespace Oru::DevireController::Fakes {
 
-// The arrival function runs on the thread that offers a module; only the
-// counter is shared between such threads. The functions are set before the
-// bus is initialised and not changed while modules are offered.
+// The arrival function runs on the thread that offers a module, and modules
+// may be offered from several threads at once.
 class FakeBus : public Communication::IBus
 {
 public:
@@ -61,6 +61,9 @@ public:
 
 private:
     std::atomic<int> _arrivalCounter{0};
+    // Guards _arrival and _removal, which offering threads copy while
+    // SetCallback may replace them; the copies are called unlocked.
+    mutable std::mutex _callbackMutex;
     ArrivalFunction _arrival;
     RemovalFunction _removal;
     FakeCommunication::WaitFunction _wait;

@@ -14,7 +14,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -163,6 +165,33 @@ TEST(FakeBusWithoutCallbacksTest, ArrivalAndRemovalDoNothing)
         {});
     fake.Arrival(ModuleType::A_10Buttons);
     EXPECT_EQ(numbers, std::vector<int>{1});
+}
+
+// Modules offered from several threads at once get distinct arrival numbers.
+TEST(FakeBusThreadsTest, ConcurrentArrivalsGetDistinctNumbers)
+{
+    FakeBus bus;
+    std::mutex mutex;
+    std::vector<int> numbers;
+    bus.SetCallback(
+        [&](std::unique_ptr<ICommunication>&& communication, const std::shared_ptr<ModuleInformation>&) {
+            const std::lock_guard<std::mutex> lock(mutex);
+            numbers.push_back(*static_cast<int*>(communication->GetHandle()));
+            return false;
+        },
+        {});
+    std::vector<std::thread> threads;
+    for (int thread = 0; thread < 4; ++thread)
+        threads.emplace_back([&bus] {
+            for (int round = 0; round < 50; ++round)
+                bus.Arrival(ModuleType::A_10Buttons);
+        });
+    for (auto& thread : threads)
+        thread.join();
+    std::sort(numbers.begin(), numbers.end());
+    ASSERT_EQ(numbers.size(), 200u);
+    for (int index = 0; index < 200; ++index)
+        ASSERT_EQ(numbers[index], index + 1);
 }
 
 TEST_F(FakeBusTest, RemovalPassesTheHandle)
