@@ -47,6 +47,8 @@ public:
     // The same over another USB library back end.
     static std::unique_ptr<IBus> CreateUsb(uint16_t vendorId, uint16_t productId,
                                            std::shared_ptr<Usb::IUsbLibrary> library);
+    // Simulated modules without hardware; both ids are ignored.
+    static std::unique_ptr<IBus> CreateFake(uint16_t vendorId, uint16_t productId);
 };
 
 } // namespace Oru::DevireController::Communication
