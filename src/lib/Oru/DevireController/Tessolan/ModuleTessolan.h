@@ -72,7 +72,7 @@ private:
     std::shared_ptr<Communication::ICommunicationProtocol> MakeProtocol(bool withListener);
     bool Admits(int level) const;
 
-    Features::CommandProtocolFactory _commandProtocolFactory;
+    Oru::DevireController::Features::CommandProtocolFactory _commandProtocolFactory;
     Oru::Wy::Core::ConcurrentQueue<std::vector<uint8_t>> _inputEvents;
     std::atomic<int> _totalInputEvents{0};
     uint16_t _lastTicket = 0;
