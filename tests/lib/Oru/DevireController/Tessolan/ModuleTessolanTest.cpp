@@ -324,6 +324,26 @@ TEST_F(ModuleTessolanTest, UnansweredWriteReachesTheErrorCallbacks)
     EXPECT_EQ(std::vector<int>{CommunicationError::Timeout}, errors);
 }
 
+// A refused acknowledgement is repeated by the feature's own check, so it is no error to report.
+TEST_F(ModuleTessolanTest, RefusedAcknowledgementIsNotReported)
+{
+    Make(ModuleType::A_10Buttons);
+    communication->SetResponder([](const Report& request) {
+        return ScriptedCommunication::Answer{ScriptedCommunication::BadAcknowledgement(request[0], request[1], 0, 0)};
+    });
+    module->Get<TF::Leds>().SetAll(DF::SystemColor::White);
+    std::vector<std::future<void>> futures;
+    module->WriteModified(futures);
+    for (auto& future : futures) {
+        try {
+            future.get();
+        } catch (const std::exception&) {
+        }
+    }
+    EXPECT_TRUE(errors.empty());
+    EXPECT_FALSE(communication->Writes().empty());
+}
+
 TEST_F(ModuleTessolanTest, StoppedModuleWritesNothing)
 {
     Make(ModuleType::A_10Buttons);
