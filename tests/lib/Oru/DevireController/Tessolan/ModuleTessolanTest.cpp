@@ -5,6 +5,12 @@
 #include "Oru/DevireController/Features/ButtonsFeature.h"
 #include "Oru/DevireController/Features/SystemColor.h"
 #include "Oru/DevireController/Tessolan/Features/Dial.h"
+#include "Oru/DevireController/Tessolan/Features/F4KeysFeatureTessolan.h"
+#include "Oru/DevireController/Tessolan/Features/Flash.h"
+#include "Oru/DevireController/Tessolan/Features/Hysteresis.h"
+#include "Oru/DevireController/Tessolan/Features/IconButtons.h"
+#include "Oru/DevireController/Tessolan/Features/Lever.h"
+#include "Oru/DevireController/Tessolan/Features/Oled.h"
 #include "Oru/DevireController/Tessolan/Features/Keys.h"
 #include "Oru/DevireController/Tessolan/Features/Leds.h"
 #include "Oru/DevireController/Tessolan/ModuleInformationTessolan.h"
@@ -106,6 +112,40 @@ protected:
     int inputChanged = 0;
     std::vector<int> errors;
 };
+
+// Which protocol-backed features each module type gets: a missing one leaves its inputs or outputs dead.
+TEST_F(ModuleTessolanTest, FeatureSetFollowsTheModuleType)
+{
+    struct Case
+    {
+        ModuleType type;
+        bool dial, lever, hysteresis, keys, f4, oled, iconButtons, flash, buttons;
+    };
+    const std::vector<Case> cases{
+        {ModuleType::D_Jog, true, false, true, false, false, false, false, false, false},
+        {ModuleType::C_TBar, false, true, true, true, false, true, true, true, false},
+        {ModuleType::A_10Buttons, false, false, false, true, false, true, true, true, false},
+        {ModuleType::G_10ButtonsV2, false, false, false, true, false, true, true, true, false},
+        {ModuleType::B_7Buttons, false, false, false, true, false, true, true, true, false},
+        {ModuleType::E_10Buttons, false, false, false, true, false, false, false, false, true},
+        {ModuleType::F_4Buttons, false, false, false, true, true, false, false, false, true},
+    };
+    for (const Case& c : cases) {
+        Make(c.type);
+        const char* name = ModuleTypeHelper::ToString(c.type);
+        EXPECT_EQ(c.dial, module->Has<TF::Dial>()) << name;
+        EXPECT_EQ(c.lever, module->Has<TF::Lever>()) << name;
+        EXPECT_EQ(c.hysteresis, module->Has<TF::Hysteresis>()) << name;
+        EXPECT_EQ(c.keys, module->Has<TF::Keys>()) << name;
+        EXPECT_EQ(c.f4, module->Has<TF::F4KeysFeatureTessolan>()) << name;
+        EXPECT_EQ(c.oled, module->Has<TF::Oled>()) << name;
+        EXPECT_EQ(c.iconButtons, module->Has<TF::IconButtons>()) << name;
+        EXPECT_EQ(c.flash, module->Has<TF::Flash>()) << name;
+        // Icon buttons are buttons too.
+        EXPECT_EQ(c.buttons || c.iconButtons, module->Has<DF::ButtonsFeature>()) << name;
+        module.reset();
+    }
+}
 
 TEST_F(ModuleTessolanTest, StartReadsInformationThenSendsTheSmallestPeriod)
 {
