@@ -334,6 +334,28 @@ TEST_F(ModuleTessolanTest, PollHandsTheNotificationToTheProgram)
     EXPECT_TRUE(errors.empty());
 }
 
+// After the stop the idle function must read nothing more from the module.
+TEST_F(ModuleTessolanTest, StopNotificationsEndsThePolling)
+{
+    Make(ModuleType::A_10Buttons);
+    AnswerStart(ModuleType::A_10Buttons);
+    module->Start(false).get();
+    module->StopNotifications().get();
+    const std::size_t reads = communication->Reads().size();
+    communication->Send(ScriptedCommunication::Notification(0, 1, {2}));
+    EXPECT_FALSE(module->WaitInputEvents(5));
+    EXPECT_EQ(reads, communication->Reads().size());
+    EXPECT_EQ(0u, module->InputEventQueueSize());
+}
+
+TEST_F(ModuleTessolanTest, PositionChangeIsLoggedAtWarning)
+{
+    Make(ModuleType::A_10Buttons);
+    module->ReceivedStatusEventAsync(ScriptedCommunication::Notification(0, 1, {}, 5));
+    module->ProcessInputEvents();
+    EXPECT_TRUE(Contains(logger.Messages(), " position changed 5 old "));
+}
+
 TEST_F(ModuleTessolanTest, PollOfAGoneDeviceDisconnectsTheModule)
 {
     Make(ModuleType::A_10Buttons);
