@@ -213,6 +213,12 @@ struct TicketCase
     const char* line;
 };
 
+// Stable test names: the default printer dumps the struct's bytes, padding and pointer included.
+void PrintTo(const TicketCase& c, std::ostream* os)
+{
+    *os << c.first << "->" << c.second;
+}
+
 class TicketGapTest : public ModuleTessolanTest, public ::testing::WithParamInterface<TicketCase>
 {
 };

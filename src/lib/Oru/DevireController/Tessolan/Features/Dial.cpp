@@ -26,30 +26,16 @@ bool Acknowledges(const std::vector<uint8_t>& reply, bool on)
 }
 } // namespace
 
-Dial::Dial(const IValueFilterProvider* filter) : _values(BuildTable(filter)) {}
-
-Dial::Table Dial::BuildTable(const IValueFilterProvider* filter)
-{
-    Table table{};
-    for (int b = 0; b < 256; ++b) {
-        const int movement = static_cast<int8_t>(static_cast<uint8_t>(b));
-        table[static_cast<std::size_t>(b)] = filter ? filter->GetFilteredValue(movement) : movement;
-    }
-    return table;
-}
+Dial::Dial(const IValueFilterProvider* filter) : _values([](uint8_t b) { return static_cast<int>(static_cast<int8_t>(b)); }, filter) {}
 
 void Dial::SetFilter(const IValueFilterProvider* filter)
 {
-    // The filter runs outside the lock; reports wait only for the swap.
-    Table table = BuildTable(filter);
-    std::lock_guard<std::mutex> lock(_valuesMutex);
-    _values = table;
+    _values.SetFilter(filter);
 }
 
 int Dial::GetFilteredValue(uint8_t movement) const
 {
-    std::lock_guard<std::mutex> lock(_valuesMutex);
-    return _values[movement];
+    return _values.Get(movement);
 }
 
 void Dial::SetValue(int8_t movement, bool brake)

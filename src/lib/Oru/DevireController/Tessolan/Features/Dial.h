@@ -2,6 +2,7 @@
 #pragma once
 
 #include "Oru/DevireController/Features/DialFeature.h"
+#include "Oru/DevireController/Tessolan/Features/ValueTable.h"
 
 #include <array>
 #include <atomic>
@@ -44,13 +45,7 @@ public:
     int GetFilteredValue(uint8_t movement) const;
 
 private:
-    using Table = std::array<int, 256>;
-
-    static Table BuildTable(const IValueFilterProvider* filter);
-
-    // Guards _values, which a new filter replaces while reports read it.
-    mutable std::mutex _valuesMutex;
-    Table _values;
+    ValueTable _values;
     std::atomic<bool> _discarding{false};
 };
 

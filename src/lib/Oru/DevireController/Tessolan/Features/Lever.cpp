@@ -8,28 +8,16 @@
 
 namespace Oru::DevireController::Tessolan::Features {
 
-Lever::Lever(const IValueFilterProvider* filter) : _values(BuildTable(filter)) {}
-
-Lever::Table Lever::BuildTable(const IValueFilterProvider* filter)
-{
-    Table table{};
-    for (int b = 0; b < 256; ++b)
-        table[static_cast<std::size_t>(b)] = filter ? filter->GetFilteredValue(b) : b;
-    return table;
-}
+Lever::Lever(const IValueFilterProvider* filter) : _values([](uint8_t b) { return static_cast<int>(b); }, filter) {}
 
 void Lever::SetFilter(const IValueFilterProvider* filter)
 {
-    // The filter runs outside the lock; reports wait only for the swap.
-    Table table = BuildTable(filter);
-    std::lock_guard<std::mutex> lock(_valuesMutex);
-    _values = table;
+    _values.SetFilter(filter);
 }
 
 int Lever::GetFilteredValue(uint8_t raw) const
 {
-    std::lock_guard<std::mutex> lock(_valuesMutex);
-    return _values[raw];
+    return _values.Get(raw);
 }
 
 void Lever::SetValue(Module& module, int /*index*/, int raw)

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "Oru/DevireController/Features/LeverFeature.h"
+#include "Oru/DevireController/Tessolan/Features/ValueTable.h"
 
 #include <array>
 #include <atomic>
@@ -45,14 +46,8 @@ public:
     int GetFilteredValue(uint8_t raw) const;
 
 private:
-    using Table = std::array<int, 256>;
-
-    static Table BuildTable(const IValueFilterProvider* filter);
-
     std::atomic<bool> _showOnProgressBar{false};
-    // Guards _values, which a new filter replaces while reports read it.
-    mutable std::mutex _valuesMutex;
-    Table _values;
+    ValueTable _values;
 };
 
 } // namespace Oru::DevireController::Tessolan::Features
