@@ -9,6 +9,8 @@
 #include "Oru/DevireController/Tessolan/ModuleInformationTessolan.h"
 #include "Oru/DevireController/Tessolan/ModuleTessolan.h"
 
+#include "InstantModule.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -22,47 +24,7 @@ using namespace Oru::DevireController;
 using namespace Oru::DevireController::Tessolan;
 namespace TF = Oru::DevireController::Tessolan::Features;
 
-// Acknowledges every request with a 64-byte report on the next read and
-// counts the reports each way. Only the dispatching thread uses it.
-class InstantModule : public Communication::ICommunication
-{
-public:
-    void* GetHandle() const override { return const_cast<InstantModule*>(this); }
-    bool IsDevice(void* device) const override { return device == this; }
-
-    int Write(const void* data, std::size_t length, int) override
-    {
-        const auto* bytes = static_cast<const uint8_t*>(data);
-        _command = bytes[0];
-        _subCommand = bytes[1];
-        _answer = true;
-        ++out;
-        return static_cast<int>(length);
-    }
-
-    int Read(std::vector<uint8_t>& data, int, int) override
-    {
-        if (!_answer)
-            return -7;
-        _answer = false;
-        ++in;
-        data.assign(64, 0);
-        data[0] = _command;
-        data[1] = _subCommand;
-        data[2] = 2;
-        data[3] = 0xAA;
-        data[4] = 0x55;
-        return 64;
-    }
-
-    int64_t out = 0;
-    int64_t in = 0;
-
-private:
-    uint8_t _command = 0;
-    uint8_t _subCommand = 0;
-    bool _answer = false;
-};
+using Oru::Bench::InstantModule;
 
 void BM_FullWritePassAllLedsAndIcons(benchmark::State& state)
 {

@@ -4,6 +4,8 @@
 #include "Oru/DevireController/ModuleTaskQueue.h"
 #include "Oru/DevireController/Tessolan/CommunicationProtocolTessolan.h"
 
+#include "InstantModule.h"
+
 #include <benchmark/benchmark.h>
 
 #include <atomic>
@@ -17,42 +19,7 @@ namespace {
 using Oru::DevireController::ModuleTaskQueue;
 using Oru::DevireController::Tessolan::CommunicationProtocolTessolan;
 
-// Acknowledges every request with a 64-byte report on the next read. Only the
-// dispatching thread writes and reads, so it needs no lock.
-class InstantModule : public Oru::DevireController::Communication::ICommunication
-{
-public:
-    void* GetHandle() const override { return const_cast<InstantModule*>(this); }
-    bool IsDevice(void* device) const override { return device == this; }
-
-    int Write(const void* data, std::size_t length, int) override
-    {
-        const auto* bytes = static_cast<const uint8_t*>(data);
-        _command = bytes[0];
-        _subCommand = bytes[1];
-        _answer = true;
-        return static_cast<int>(length);
-    }
-
-    int Read(std::vector<uint8_t>& data, int, int) override
-    {
-        if (!_answer)
-            return -7;
-        _answer = false;
-        data.assign(64, 0);
-        data[0] = _command;
-        data[1] = _subCommand;
-        data[2] = 2;
-        data[3] = 0xAA;
-        data[4] = 0x55;
-        return 64;
-    }
-
-private:
-    uint8_t _command = 0;
-    uint8_t _subCommand = 0;
-    bool _answer = false;
-};
+using Oru::Bench::InstantModule;
 
 // The largest LED request: 12 colours of one group, 39 bytes.
 std::vector<uint8_t> LedRequest()
