@@ -6,6 +6,7 @@
 #include "Oru/Wy/Core/System/Deadline.h"
 
 #include <gmock/gmock.h>
+#include "support/TemporaryFolder.h"
 #include "support/TextFiles.h"
 
 #include <gtest/gtest.h>
@@ -92,18 +93,6 @@ bool EndsWithPointer(const std::string& line, const std::string& head)
 class SignalHandlerTest : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        std::string pattern = (fs::temp_directory_path() / "oru-crash-XXXXXX").string();
-        ASSERT_NE(nullptr, mkdtemp(pattern.data()));
-        _dir = pattern;
-    }
-    void TearDown() override
-    {
-        std::error_code ignored;
-        fs::remove_all(_dir, ignored);
-    }
-
     std::string PathOf(const char* name) const { return (_dir / name).string(); }
 
     // Runs the probe with `arguments` and waits for it to end; `onStop` runs each
@@ -220,7 +209,8 @@ protected:
         }
     }
 
-    fs::path _dir;
+    Oru::Testing::TemporaryFolder _folder{"oru-crash"};
+    const fs::path _dir = _folder.Path();
 };
 
 const char* const SegvReceived = "Received signal 11 SIGSEGV Segmentation fault at address 0x10";

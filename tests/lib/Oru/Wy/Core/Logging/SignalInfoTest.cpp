@@ -1,6 +1,7 @@
 // Signal names and descriptions, the error line, the crash file and the log record.
 #include "Oru/Wy/Core/Logging/SignalInfo.h"
 
+#include "support/TemporaryFolder.h"
 #include "support/TextFiles.h"
 #include "support/RecordingLogger.h"
 
@@ -46,19 +47,8 @@ siginfo_t MakeInfo(int sig, int error, uintptr_t address)
 class SignalInfoFileTest : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        std::string pattern = (fs::temp_directory_path() / "oru-signal-XXXXXX").string();
-        ASSERT_NE(nullptr, mkdtemp(pattern.data()));
-        _dir = pattern;
-    }
-    void TearDown() override
-    {
-        std::error_code ignored;
-        fs::remove_all(_dir, ignored);
-    }
-
-    fs::path _dir;
+    Oru::Testing::TemporaryFolder _folder{"oru-signal"};
+    const fs::path _dir = _folder.Path();
 };
 
 } // namespace

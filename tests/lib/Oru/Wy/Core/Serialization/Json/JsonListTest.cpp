@@ -3,6 +3,8 @@
 #include "Oru/Wy/Core/Serialization/Json/JsonList.h"
 #include "Oru/Wy/Core/Serialization/Json/JsonObject.h"
 
+#include "support/ExceptionText.h"
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -32,12 +34,7 @@ const std::pair<const char*, Getter> getters[] = {
 
 std::string InvalidArgumentOf(const std::function<void()>& f)
 {
-    try {
-        f();
-    } catch (const Exception::InvalidArgument& e) {
-        return e.what();
-    }
-    return "<no InvalidArgument>";
+    return Oru::Testing::WhatOf<Exception::InvalidArgument>(f, "<no InvalidArgument>");
 }
 
 } // namespace
