@@ -121,6 +121,7 @@ public:
 
     // An empty pointer throws PreCondition. No check for duplicates.
     void AddFeature(const std::shared_ptr<Features::Feature>& value);
+    bool HasFeatures() const { return !_features.empty(); }
 
     // Whether some feature is an F (of type F or derived from it).
     template <class F>

@@ -1,37 +1,68 @@
-// Changing and copying the module list under its lock.
+// Changing and reading the module list under its lock.
 #include "Oru/DevireController/ModuleList.h"
 
 #include <algorithm>
-#include <iterator>
 
 namespace Oru::DevireController {
 
+ModuleList::ModuleList() : _modules(std::make_shared<const Modules>()) {}
+
 std::size_t ModuleList::Add(const std::shared_ptr<Module>& module)
 {
+    std::shared_ptr<const Modules> previous;
     std::lock_guard<std::mutex> lock(_mutex);
-    _modules.push_back(module);
-    return _modules.size();
+    auto modules = std::make_shared<Modules>(*_modules);
+    modules->push_back(module);
+    const std::size_t size = modules->size();
+    previous = Replace(std::move(modules));
+    return size;
+}
+
+std::pair<bool, std::size_t> ModuleList::AddIfAbsent(const std::shared_ptr<Module>& module)
+{
+    std::shared_ptr<const Modules> previous;
+    std::lock_guard<std::mutex> lock(_mutex);
+    if (std::find(_modules->begin(), _modules->end(), module) != _modules->end())
+        return {false, _modules->size()};
+    auto modules = std::make_shared<Modules>(*_modules);
+    modules->push_back(module);
+    const std::size_t size = modules->size();
+    previous = Replace(std::move(modules));
+    return {true, size};
 }
 
 bool ModuleList::Remove(const std::shared_ptr<Module>& module)
 {
-    Modules removed;
-    {
-        std::lock_guard<std::mutex> lock(_mutex);
-        // Partitioned, not removed, so that the entries survive to be moved
-        // out: a last reference is then released after the lock, and a
-        // module's destructor never runs while walkers wait for the list.
-        const auto end = std::stable_partition(_modules.begin(), _modules.end(),
-                                               [&](const std::shared_ptr<Module>& entry) { return entry != module; });
-        if (end == _modules.end())
-            return false;
-        removed.assign(std::make_move_iterator(end), std::make_move_iterator(_modules.end()));
-        _modules.erase(end, _modules.end());
-    }
+    // Declared before the lock so that it is released after it: a last
+    // reference to a removed module then dies outside the lock.
+    std::shared_ptr<const Modules> previous;
+    std::lock_guard<std::mutex> lock(_mutex);
+    if (std::find(_modules->begin(), _modules->end(), module) == _modules->end())
+        return false;
+    auto modules = std::make_shared<Modules>();
+    modules->reserve(_modules->size());
+    std::copy_if(_modules->begin(), _modules->end(), std::back_inserter(*modules),
+                 [&](const std::shared_ptr<Module>& entry) { return entry != module; });
+    previous = Replace(std::move(modules));
     return true;
 }
 
+ModuleList::Modules ModuleList::Clear()
+{
+    std::shared_ptr<const Modules> previous;
+    {
+        std::lock_guard<std::mutex> lock(_mutex);
+        previous = Replace(std::make_shared<const Modules>());
+    }
+    return *previous;
+}
+
 ModuleList::Modules ModuleList::Snapshot() const
+{
+    return *Current();
+}
+
+std::shared_ptr<const ModuleList::Modules> ModuleList::Current() const
 {
     std::lock_guard<std::mutex> lock(_mutex);
     return _modules;
@@ -40,7 +71,13 @@ ModuleList::Modules ModuleList::Snapshot() const
 std::size_t ModuleList::Size() const
 {
     std::lock_guard<std::mutex> lock(_mutex);
-    return _modules.size();
+    return _modules->size();
+}
+
+std::shared_ptr<const ModuleList::Modules> ModuleList::Replace(std::shared_ptr<const Modules> modules)
+{
+    std::swap(_modules, modules);
+    return modules;
 }
 
 } // namespace Oru::DevireController

@@ -27,6 +27,7 @@ public:
     // Marks the enabled state for writing only when it was disabled, so that
     // enabling twice writes once.
     virtual void Enable();
+    bool IsEnabled() const { return _enabled.load(); }
     // Stores both and marks them for writing, also when they are unchanged.
     virtual void SetDebounceParameters(int time, int span);
     virtual int GetDebounceTime() const;

@@ -2,6 +2,8 @@
 #pragma once
 
 #include <functional>
+#include <memory>
+#include <mutex>
 #include <utility>
 #include <vector>
 
@@ -10,7 +12,9 @@ namespace Oru::Wy::Core {
 template <typename Signature>
 class Delegate;
 
-// Not locked: the owner must not add callables while another thread invokes it.
+// Adding and invoking may happen on different threads: an invocation calls
+// the list as it was when it began, and a callable added meanwhile is called
+// from the next invocation on. The lock is never held while a callable runs.
 template <typename R, typename... Args>
 class Delegate<R(Args...)>
 {
@@ -18,34 +22,68 @@ public:
     using Function = std::function<R(Args...)>;
 
     Delegate() = default;
+    Delegate(const Delegate& other) : _functions(other.Functions()) {}
+    Delegate& operator=(const Delegate& other)
+    {
+        Replace(other.Functions());
+        return *this;
+    }
 
     template <typename F>
     Delegate& operator+=(F&& callable)
     {
-        Delegate single;
-        single._functions.emplace_back(std::forward<F>(callable));
-        *this = Combine(*this, single);
+        Function function(std::forward<F>(callable));
+        std::shared_ptr<const FunctionList> previous;
+        std::lock_guard<std::mutex> lock(_mutex);
+        auto functions = _functions ? std::make_shared<FunctionList>(*_functions) : std::make_shared<FunctionList>();
+        functions->push_back(std::move(function));
+        previous = std::exchange(_functions, std::move(functions));
         return *this;
     }
 
     static Delegate Combine(const Delegate& first, const Delegate& second)
     {
+        const auto a = first.Functions();
+        const auto b = second.Functions();
+        auto functions = std::make_shared<FunctionList>();
+        functions->reserve((a ? a->size() : 0) + (b ? b->size() : 0));
+        if (a)
+            functions->insert(functions->end(), a->begin(), a->end());
+        if (b)
+            functions->insert(functions->end(), b->begin(), b->end());
         Delegate result;
-        result._functions.reserve(first._functions.size() + second._functions.size());
-        result._functions.insert(result._functions.end(), first._functions.begin(), first._functions.end());
-        result._functions.insert(result._functions.end(), second._functions.begin(), second._functions.end());
+        result._functions = std::move(functions);
         return result;
     }
 
     // Calls every callable in order of addition; results are discarded.
     void operator()(Args... args) const
     {
-        for (const Function& function : _functions)
-            function(args...);
+        if (const auto functions = Functions()) {
+            for (const Function& function : *functions)
+                function(args...);
+        }
     }
 
 private:
-    std::vector<Function> _functions;
+    using FunctionList = std::vector<Function>;
+
+    std::shared_ptr<const FunctionList> Functions() const
+    {
+        std::lock_guard<std::mutex> lock(_mutex);
+        return _functions;
+    }
+
+    void Replace(std::shared_ptr<const FunctionList> functions)
+    {
+        std::shared_ptr<const FunctionList> previous;
+        std::lock_guard<std::mutex> lock(_mutex);
+        previous = std::exchange(_functions, std::move(functions));
+    }
+
+    // Guards the _functions pointer; the lists it points to never change.
+    mutable std::mutex _mutex;
+    std::shared_ptr<const FunctionList> _functions;
 };
 
 } // namespace Oru::Wy::Core

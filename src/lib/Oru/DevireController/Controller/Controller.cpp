@@ -1,0 +1,381 @@
+// Accepting, configuring and removing modules, and the start, write and stop fan-outs.
+#include "Oru/DevireController/Controller/Controller.h"
+
+#include "Oru/DevireController/Communication/IBus.h"
+#include "Oru/DevireController/Communication/PacketLogger.h"
+#include "Oru/DevireController/Communication/PacketLoggerFlags.h"
+#include "Oru/DevireController/Controller/DialFilterProvider.h"
+#include "Oru/DevireController/Controller/LeverFilterProvider.h"
+#include "Oru/DevireController/Controller/Logger.h"
+#include "Oru/DevireController/Features/BlinkUpdaterFeature.h"
+#include "Oru/DevireController/Features/DialFeature.h"
+#include "Oru/DevireController/Features/FeaturesVisitor.h"
+#include "Oru/DevireController/Features/HysteresisFeature.h"
+#include "Oru/DevireController/Features/ILedsFeature.h"
+#include "Oru/DevireController/Features/LeverFeature.h"
+#include "Oru/DevireController/Features/OledFeature.h"
+#include "Oru/DevireController/Features/SystemColor.h"
+#include "Oru/DevireController/Tessolan/ModuleInformationTessolan.h"
+#include "Oru/DevireController/Tessolan/ModuleTessolan.h"
+#include "Oru/Wy/Core/Exception.h"
+#include "Oru/Wy/Core/Logging/LogMacros.h"
+
+#include <exception>
+#include <future>
+#include <ios>
+#include <vector>
+
+namespace Oru::DevireController {
+
+namespace {
+
+// Waits for every future in order; the first failure is rethrown after the last wait.
+void WaitForAll(std::vector<std::future<void>>& futures)
+{
+    std::exception_ptr first;
+    for (std::future<void>& future : futures) {
+        if (!future.valid())
+            continue;
+        try {
+            future.get();
+        } catch (...) {
+            if (!first)
+                first = std::current_exception();
+        }
+    }
+    if (first)
+        std::rethrow_exception(first);
+}
+
+} // namespace
+
+Controller::Controller(ILogger* logger, bool testDriver, const std::shared_ptr<Communication::IWebServer>& webServer,
+                       const Oru::Wy::Core::Version& firmware, const Oru::Wy::Core::Version& hardware)
+    : _firmwareVersion(firmware),
+      _hardwareVersion(hardware),
+      _buttonsUpdated(&IController::IgnoreButtonsUpdated),
+      _webServer(webServer),
+      _logger(logger),
+      _leverFilter(std::make_shared<LeverFilterProvider>()),
+      _dialFilter(std::make_shared<DialFilterProvider>()),
+      _filter(&IController::AcceptAll),
+      _decorate(&IController::NoDecoration)
+{
+    Logger::SetInstance(logger);
+    if (testDriver)
+        throw Oru::Wy::Core::Exception::NotSupported(ORU_SOURCE_INFO, "Test driver mode is not available");
+}
+
+Controller::~Controller()
+{
+    try {
+        Finalize();
+    } catch (const std::exception& e) {
+        ORU_LOG_ERROR(_logger, "Controller::~Controller " << e.what());
+    }
+}
+
+Oru::Wy::Core::Version Controller::GetVersion() const
+{
+    static const Oru::Wy::Core::Version version(1, 0, 0, 0);
+    return version;
+}
+
+void Controller::ProtectedInitialize(Communication::IBus& bus, Filter filter, Decorator decorator,
+                                     Configure configure)
+{
+    ORU_LOG_TRACE(_logger, "Controller::Initialize");
+    {
+        std::lock_guard<std::mutex> lock(_mutex);
+        if (filter) {
+            _filter = std::move(filter);
+        } else {
+            ORU_LOG_TRACE(_logger, "AcceptAuto = accept module in ready state\n  with firmware >= "
+                                       << std::hex << _firmwareVersion << "\n  and hardware >=" << _hardwareVersion);
+            _filter = [this](const ModuleInformation& information) { return AcceptAuto(information); };
+        }
+        if (decorator) {
+            _decorate = std::move(decorator);
+        } else {
+            ORU_LOG_TRACE(_logger, "No communication logging.");
+            _decorate = &IController::NoDecoration;
+        }
+        if (configure) {
+            _configure = std::move(configure);
+        } else {
+            ORU_LOG_TRACE(_logger, "Default module configuration");
+            _configure = [this](const std::shared_ptr<Module>& module) { DefaultConfigure(module); };
+        }
+    }
+    bus.SetCallback(
+        [this](std::unique_ptr<Communication::ICommunication>&& communication,
+               const std::shared_ptr<ModuleInformation>& information) {
+            return OnArrival(std::move(communication), information);
+        },
+        [this](void* device) { OnRemoval(device); });
+}
+
+bool Controller::AcceptAuto(const ModuleInformation& information) const
+{
+    const int state = static_cast<int>(information.GetState());
+    if (state == 4) {
+        ORU_LOG_DEBUG(_logger, information.GetName() << " not ready, state = " << state);
+        return false;
+    }
+    return state > 0;
+}
+
+bool Controller::OnArrival(std::unique_ptr<Communication::ICommunication>&& communication,
+                           const std::shared_ptr<ModuleInformation>& information)
+{
+    Filter filter;
+    Decorator decorate;
+    {
+        std::lock_guard<std::mutex> lock(_mutex);
+        PRECONDITION(_filter);
+        PRECONDITION(_decorate);
+        PRECONDITION(_configure);
+        PRECONDITION(_buttonsUpdated);
+        filter = _filter;
+        decorate = _decorate;
+    }
+    if (!filter(*information))
+        return false;
+    decorate(communication);
+
+    std::shared_ptr<Module> module;
+    if (std::dynamic_pointer_cast<Tessolan::ModuleInformationTessolan>(information))
+        module = Tessolan::ModuleTessolan::Create(std::move(communication), information, _buttonsUpdated, _logger);
+    else
+        module = Module::Create(std::move(communication), information, _buttonsUpdated, _logger);
+    if (module)
+        Connect(module);
+    return true;
+}
+
+void Controller::Connect(const std::shared_ptr<Module>& module)
+{
+    Configure configure;
+    {
+        std::lock_guard<std::mutex> lock(_mutex);
+        PRECONDITION(_configure);
+        configure = _configure;
+    }
+    const auto [added, count] = _moduleList.AddIfAbsent(module);
+    if (added)
+        module->OnInputChanged += [this](Module& reporting) { EnableOtherHysteresis(reporting); };
+    configure(module);
+    if (count == 1) {
+        module->AddFeature(std::make_shared<Features::BlinkUpdaterFeature>(_moduleList));
+        module->SetBlinkInterval(_blinkInterval.load());
+    }
+    _connected(module);
+    // Weak: the module owns its callbacks, so a strong handle would keep it alive forever.
+    const std::weak_ptr<Module> weak = module;
+    module->OnError += [this, weak](Module& /*reporter*/, int code) {
+        if (const std::shared_ptr<Module> strong = weak.lock())
+            OnModuleError(strong, code);
+    };
+}
+
+void Controller::OnModuleError(const std::shared_ptr<Module>& module, int code)
+{
+    if (code == -4) {
+        Disconnect(module);
+        return;
+    }
+    ORU_LOG_ERROR(_logger, module->GetInformation()->GetShortName() << " code " << code);
+    _errors(module);
+}
+
+void Controller::EnableOtherHysteresis(const Module& reporting)
+{
+    for (const std::shared_ptr<Module>& module : _moduleList) {
+        if (module.get() == &reporting || !module->Has<Features::HysteresisFeature>())
+            continue;
+        auto& hysteresis = module->Get<Features::HysteresisFeature>();
+        if (!hysteresis.IsEnabled())
+            hysteresis.Enable();
+    }
+}
+
+void Controller::Disconnect(const std::shared_ptr<Module>& module)
+{
+    module->Disconnect();
+    _disconnected(module);
+}
+
+void Controller::OnRemoval(void* device)
+{
+    for (const std::shared_ptr<Module>& module : _moduleList) {
+        if (module->HasDevice(device)) {
+            Remove(module);
+            return;
+        }
+    }
+}
+
+void Controller::Remove(iterator position)
+{
+    if (position == end())
+        return;
+    const std::shared_ptr<Module> module = *position;
+    Disconnect(module);
+    _moduleList.Remove(module);
+}
+
+void Controller::Remove(const std::shared_ptr<Module>& module)
+{
+    for (auto it = begin(); it != end(); ++it) {
+        if (*it == module) {
+            Remove(it);
+            return;
+        }
+    }
+}
+
+bool Controller::DefaultConfigure(const std::shared_ptr<Module>& module)
+{
+    if (!module)
+        return false;
+    if (!module->HasFeatures()) {
+        std::shared_ptr<IValueFilterProvider> lever;
+        std::shared_ptr<IValueFilterProvider> dial;
+        {
+            std::lock_guard<std::mutex> lock(_mutex);
+            lever = _leverFilter;
+            dial = _dialFilter;
+        }
+        module->AddFeatures(lever, dial);
+    }
+    return true;
+}
+
+void Controller::SetLeverFilter(const std::shared_ptr<IValueFilterProvider>& filter)
+{
+    {
+        std::lock_guard<std::mutex> lock(_mutex);
+        _leverFilter = filter;
+    }
+    for (const std::shared_ptr<Module>& module : _moduleList) {
+        if (module->Has<Features::LeverFeature>())
+            module->Get<Features::LeverFeature>().SetFilter(filter.get());
+    }
+}
+
+void Controller::SetDialFilter(const std::shared_ptr<IValueFilterProvider>& filter)
+{
+    {
+        std::lock_guard<std::mutex> lock(_mutex);
+        _dialFilter = filter;
+    }
+    for (const std::shared_ptr<Module>& module : _moduleList) {
+        if (module->Has<Features::DialFeature>())
+            module->Get<Features::DialFeature>().SetFilter(filter.get());
+    }
+}
+
+int Controller::GetModuleCount() const
+{
+    return static_cast<int>(_moduleList.Size());
+}
+
+std::shared_ptr<Module> Controller::at(int index) const
+{
+    if (index < 0)
+        throw std::out_of_range("Controller::at: index " + std::to_string(index) + " is negative");
+    return _moduleList.Current()->at(static_cast<std::size_t>(index));
+}
+
+void Controller::Accept(Features::FeaturesVisitor& visitor)
+{
+    for (const std::shared_ptr<Module>& module : _moduleList)
+        module->Accept(visitor);
+}
+
+void Controller::Accept(const Features::FeaturesVisitor& visitor) const
+{
+    const Features::ConstFeaturesVisitor& constVisitor = visitor;
+    for (const std::shared_ptr<Module>& module : _moduleList)
+        static_cast<const Module&>(*module).Accept(constVisitor);
+}
+
+void Controller::Start()
+{
+    std::vector<std::future<void>> futures;
+    // Notifications on: the modules' input comes from the hardware.
+    for (const std::shared_ptr<Module>& module : _moduleList)
+        futures.push_back(module->Start(false));
+    WaitForAll(futures);
+}
+
+void Controller::Stop()
+{
+    const ModuleList::Modules modules = _moduleList.Snapshot();
+    for (const std::shared_ptr<Module>& module : modules)
+        module->Stop();
+    for (const std::shared_ptr<Module>& module : modules)
+        module->Wait();
+}
+
+void Controller::WriteModified()
+{
+    std::vector<std::future<void>> futures;
+    for (const std::shared_ptr<Module>& module : _moduleList)
+        module->WriteModified(futures);
+    for (std::future<void>& future : futures) {
+        if (future.valid())
+            future.get();
+    }
+}
+
+void Controller::ClearState()
+{
+    for (const std::shared_ptr<Module>& module : _moduleList) {
+        if (module->Has<Features::ILedsFeature>())
+            module->Get<Features::ILedsFeature>().SetAll(Features::SystemColor::Black);
+        if (module->Has<Features::OledFeature>()) {
+            auto& oled = module->Get<Features::OledFeature>();
+            const uint16_t count = oled.GetSlotCount();
+            for (uint16_t slot = 0; slot < count; ++slot)
+                oled.SetIcon(slot, 0, 0);
+        }
+    }
+    WriteModified();
+}
+
+void Controller::EnableHysteresis()
+{
+    for (const std::shared_ptr<Module>& module : _moduleList) {
+        if (module->Has<Features::HysteresisFeature>())
+            module->Get<Features::HysteresisFeature>().Enable();
+    }
+}
+
+void Controller::ToggleLedColors() {}
+
+void Controller::SetBlinkInterval(uint16_t milliseconds)
+{
+    if (_blinkInterval.exchange(milliseconds) == milliseconds)
+        return;
+    for (const std::shared_ptr<Module>& module : _moduleList) {
+        if (module->Has<Features::BlinkUpdaterFeature>())
+            module->SetBlinkInterval(milliseconds);
+    }
+}
+
+void Controller::Finalize()
+{
+    Stop();
+    for (const std::shared_ptr<Module>& module : _moduleList)
+        Disconnect(module);
+    _moduleList.Clear();
+}
+
+void Controller::LogPacketSize(std::unique_ptr<Communication::ICommunication>& communication) const
+{
+    communication = std::make_unique<Communication::PacketLogger>(
+        std::move(communication), _logger, static_cast<Communication::PacketLoggerFlags>(0x923), 10);
+}
+
+} // namespace Oru::DevireController
