@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <utility>
 
 using namespace Oru::DevireController;
 using Oru::Testing::RecordingModule;
@@ -95,4 +96,57 @@ TEST_F(ModuleListTest, RemovedModuleIsDestroyedOutsideTheLock)
     EXPECT_TRUE(list.Remove(watch.lock()));
     EXPECT_TRUE(watch.expired());
     EXPECT_EQ(1u, seen);
+}
+
+TEST_F(ModuleListTest, AddIfAbsentListsAModuleOnce)
+{
+    auto first = NewModule();
+    auto second = NewModule();
+    EXPECT_EQ(std::make_pair(true, std::size_t{1}), list.AddIfAbsent(first));
+    EXPECT_EQ(std::make_pair(false, std::size_t{1}), list.AddIfAbsent(first));
+    EXPECT_EQ(std::make_pair(true, std::size_t{2}), list.AddIfAbsent(second));
+    EXPECT_EQ((ModuleList::Modules{first, second}), list.Snapshot());
+}
+
+TEST_F(ModuleListTest, ClearHandsBackTheModulesInOrder)
+{
+    auto first = NewModule();
+    auto second = NewModule();
+    list.Add(first);
+    list.Add(second);
+    EXPECT_EQ((ModuleList::Modules{first, second}), list.Clear());
+    EXPECT_EQ(0u, list.Size());
+    EXPECT_TRUE(list.Clear().empty());
+}
+
+// Changes during a walk must neither invalidate it nor show up in it.
+TEST_F(ModuleListTest, IteratorWalksTheVersionCurrentAtItsStart)
+{
+    auto first = NewModule();
+    auto second = NewModule();
+    list.Add(first);
+    list.Add(second);
+    ModuleList::Modules seen;
+    for (const auto& module : list) {
+        seen.push_back(module);
+        list.Remove(first);
+        list.Remove(second);
+        list.Add(NewModule());
+    }
+    EXPECT_EQ((ModuleList::Modules{first, second}), seen);
+    EXPECT_EQ(2u, list.Size());
+}
+
+TEST_F(ModuleListTest, IteratorsOfAnEmptyListAndPastTheLastAreTheEnd)
+{
+    EXPECT_TRUE(list.begin() == list.end());
+    auto module = NewModule();
+    list.Add(module);
+    auto it = list.begin();
+    EXPECT_TRUE(it != list.end());
+    EXPECT_EQ(module, *it);
+    EXPECT_EQ(module.get(), it->get());
+    EXPECT_TRUE(it++ != list.end());
+    EXPECT_TRUE(it == list.end());
+    EXPECT_TRUE(list.begin() == list.begin());
 }

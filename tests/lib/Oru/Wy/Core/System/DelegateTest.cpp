@@ -3,8 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <functional>
 #include <string>
+#include <thread>
 
 using namespace Oru::Wy::Core;
 
@@ -60,4 +62,38 @@ TEST(DelegateTest, EmptyDelegateDoesNothingAndCopiesAreIndependent)
     EXPECT_EQ(1, calls);
     copy(1);
     EXPECT_EQ(12, calls);
+}
+
+// A callable that adds another one must not invalidate the running invocation.
+TEST(DelegateTest, CallableAddedDuringAnInvocationRunsFromTheNextOne)
+{
+    std::string calls;
+    Delegate<void()> delegate;
+    delegate += [&] {
+        calls += 'A';
+        delegate += [&] { calls += 'B'; };
+    };
+    delegate();
+    EXPECT_EQ("A", calls);
+    delegate();
+    EXPECT_EQ("AAB", calls);
+}
+
+// Adding on one thread while another invokes: every invocation sees a whole list.
+TEST(DelegateTest, AddingWhileAnotherThreadInvokes)
+{
+    Delegate<void(std::atomic<int>&)> delegate;
+    std::atomic<bool> done{false};
+    std::atomic<int> calls{0};
+    std::thread invoker([&] {
+        while (!done.load())
+            delegate(calls);
+    });
+    for (int i = 0; i < 200; ++i)
+        delegate += [](std::atomic<int>& n) { ++n; };
+    done.store(true);
+    invoker.join();
+    calls.store(0);
+    delegate(calls);
+    EXPECT_EQ(200, calls.load());
 }
