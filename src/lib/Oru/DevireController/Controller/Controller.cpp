@@ -47,6 +47,16 @@ void WaitForAll(std::vector<std::future<void>>& futures)
         std::rethrow_exception(first);
 }
 
+// Hands the filter to the feature F of every module that has one.
+template <class F>
+void SetFilterOf(const ModuleList& modules, const IValueFilterProvider* filter)
+{
+    for (const std::shared_ptr<Module>& module : modules) {
+        if (module->Has<F>())
+            module->Get<F>().SetFilter(filter);
+    }
+}
+
 } // namespace
 
 Controller::Controller(ILogger* logger, bool testDriver, const std::shared_ptr<Communication::IWebServer>& webServer,
@@ -257,10 +267,7 @@ void Controller::SetLeverFilter(const std::shared_ptr<IValueFilterProvider>& fil
         std::lock_guard<std::mutex> lock(_mutex);
         _leverFilter = filter;
     }
-    for (const std::shared_ptr<Module>& module : _moduleList) {
-        if (module->Has<Features::LeverFeature>())
-            module->Get<Features::LeverFeature>().SetFilter(filter.get());
-    }
+    SetFilterOf<Features::LeverFeature>(_moduleList, filter.get());
 }
 
 void Controller::SetDialFilter(const std::shared_ptr<IValueFilterProvider>& filter)
@@ -269,10 +276,7 @@ void Controller::SetDialFilter(const std::shared_ptr<IValueFilterProvider>& filt
         std::lock_guard<std::mutex> lock(_mutex);
         _dialFilter = filter;
     }
-    for (const std::shared_ptr<Module>& module : _moduleList) {
-        if (module->Has<Features::DialFeature>())
-            module->Get<Features::DialFeature>().SetFilter(filter.get());
-    }
+    SetFilterOf<Features::DialFeature>(_moduleList, filter.get());
 }
 
 int Controller::GetModuleCount() const
