@@ -28,7 +28,9 @@ namespace Oru::Testing {
 //   inside the next interrupt transfer of any thread, as libusb's event
 //   handling does; an unplugged device answers -4 from then on;
 // - per device: descriptor, strings, failure codes, the kernel driver, the
-//   module behind its endpoints, scripted IN and OUT transfers.
+//   module behind its endpoints, scripted IN and OUT transfers; a read that
+//   finds nothing queued asks the module (ISimulatedModule::Poll) before the
+//   device's silence applies.
 // Every call is recorded ("open NAME", "claim NAME 0", ...); a use of a
 // closed handle, or a transfer started inside an event that a transfer
 // delivered (libusb cannot complete it), is recorded as a fault and fails.
@@ -674,7 +676,18 @@ private:
                 }
             }
         } else if (endpoint == 0x81) {
-            if (!device.in.empty()) {
+            if (device.in.empty() && device.module) {
+                const std::shared_ptr<ISimulatedModule> module = device.module;
+                lock.unlock();
+                std::optional<Report> sent = module->Poll(timeoutMs);
+                lock.lock();
+                if (sent)
+                    device.in.push_back(Transfer::Bytes(std::move(*sent)));
+            }
+            if (device.gone) {
+                // Unplugged while the module was asked.
+                record.result = LIBUSB_ERROR_NO_DEVICE;
+            } else if (!device.in.empty()) {
                 Transfer next = std::move(device.in.front());
                 device.in.pop_front();
                 record.result = next.code;

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstring>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 namespace Oru::Testing {
@@ -21,6 +22,12 @@ public:
 
     virtual ~ISimulatedModule() = default;
     virtual std::vector<Report> Receive(const Report& out) = 0;
+
+    // A read of endpoint 0x81 found nothing queued: the module may send a
+    // report now, waiting up to `timeoutMs` for one as the hardware would.
+    // Nothing leaves the read to the device's silence. Called without the
+    // library's lock on the reading thread.
+    virtual std::optional<Report> Poll(unsigned int /*timeoutMs*/) { return std::nullopt; }
 };
 
 // Answers an information request [04][00][00] with [04][00][16] and its

@@ -189,10 +189,13 @@ void Module::Wait()
 {
     std::unique_ptr<Communication::ICommunication> communication;
     {
+        // A dispatch in progress ends soon after Stop; one that starts later
+        // finds the module stopping and touches nothing.
+        std::lock_guard<std::recursive_mutex> dispatch(_dispatchMutex);
         std::lock_guard<std::mutex> lock(_communicationMutex);
         communication.swap(_communication);
     }
-    // Destroyed outside the lock: ending its input and output may report the
+    // Destroyed outside the locks: ending its input and output may report the
     // device's removal, and the removal path asks HasDevice.
 }
 
@@ -201,6 +204,7 @@ bool Module::WaitInputEvents(int milliseconds)
     int timeout = milliseconds;
     if (timeout <= 0)
         return false;
+    std::lock_guard<std::recursive_mutex> dispatch(_dispatchMutex);
     for (;;) {
         const int state = _runState.load();
         if (state != 0 && state != 1)

@@ -94,7 +94,9 @@ public:
     virtual std::future<void> StopNotifications();
     // Marks the module stopping and wakes its dispatcher; waits for nothing.
     virtual void Stop();
-    // Destroys the communication; a second call does nothing.
+    // Destroys the communication; a second call does nothing. While another
+    // thread is inside WaitInputEvents it first waits for that call to end,
+    // since the dispatcher's transfer uses the communication.
     virtual void Wait();
     // Dispatches the task queue on the calling thread for up to
     // `milliseconds`, shortened by the blink rhythm: true when the idle
@@ -194,6 +196,11 @@ protected:
     // communication through GetCommunication.
     mutable std::mutex _communicationMutex;
     std::unique_ptr<Communication::ICommunication> _communication;
+    // Guards the communication's life against a dispatch on another thread:
+    // held by the thread inside WaitInputEvents for the whole call and by
+    // Wait while it takes the communication away; recursive, so that the
+    // dispatching thread itself may call Wait.
+    std::recursive_mutex _dispatchMutex;
     std::shared_ptr<ModuleInformation> _information;
     // In order of addition; never holds an empty pointer.
     std::vector<std::shared_ptr<Features::Feature>> _features;

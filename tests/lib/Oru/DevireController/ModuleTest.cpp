@@ -13,8 +13,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <functional>
+#include <future>
 #include <limits>
 #include <memory>
 #include <sstream>
@@ -306,6 +308,43 @@ TEST_F(ModuleObjectTest, WaitReleasesTheCommunicationOnce)
     module->Wait();
     // The object stays usable for its information.
     EXPECT_EQ("C TBar BottomLeft", module->GetName());
+}
+
+// A stop from the main thread while a waiter thread is inside a transfer:
+// Wait must not destroy the communication under that transfer.
+TEST_F(ModuleObjectTest, WaitLeavesTheCommunicationToADispatchInProgress)
+{
+    std::promise<void> dispatching;
+    std::atomic<bool> waitCalled{false};
+    bool deviceKept = false;
+    module->SetIdleFunction([&](int) {
+        dispatching.set_value();
+        while (!waitCalled.load())
+            std::this_thread::yield();
+        // Room for a Wait that does not wait to take the communication away.
+        std::this_thread::sleep_for(20ms);
+        deviceKept = module->HasDevice(reinterpret_cast<void*>(0x1234));
+        return TaskQueueControl::Return;
+    });
+    std::thread waiter([&] { module->WaitInputEvents(1000); });
+    dispatching.get_future().wait();
+    module->Stop();
+    waitCalled.store(true);
+    module->Wait();
+    waiter.join();
+    EXPECT_TRUE(deviceKept);
+    EXPECT_TRUE(communicationDestroyed);
+}
+
+// The dispatching thread itself may end the communication inside its own dispatch.
+TEST_F(ModuleObjectTest, WaitInsideTheDispatchRunsAtOnce)
+{
+    module->SetIdleFunction([&](int) {
+        module->Wait();
+        return TaskQueueControl::Return;
+    });
+    EXPECT_TRUE(module->WaitInputEvents(1000));
+    EXPECT_TRUE(communicationDestroyed);
 }
 
 TEST_F(ModuleObjectTest, DestroyingTheModuleDestroysTheCommunication)
