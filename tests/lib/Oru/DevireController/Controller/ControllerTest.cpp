@@ -167,6 +167,13 @@ protected:
         return std::make_shared<ProbeModule>(type, position, buttonsUpdated);
     }
 
+    std::shared_ptr<ProbeModule> ConnectProbe(ModuleType type = ModuleType::A_10Buttons)
+    {
+        auto module = Probe(type);
+        controller.Connect(module);
+        return module;
+    }
+
     // Arrival of a plain record over a scripted connection.
     bool Arrive(ModuleState state, std::unique_ptr<Communication::ICommunication>* left = nullptr)
     {
@@ -351,10 +358,8 @@ TEST_F(ControllerTest, FakeBusModuleWithoutTypeIsRefused)
 TEST_F(ControllerTest, BlinkUpdaterGoesToTheModuleThatIsAloneInTheList)
 {
     controller.Initialize(bus);
-    auto first = Probe();
-    auto second = Probe();
-    controller.Connect(first);
-    controller.Connect(second);
+    auto first = ConnectProbe();
+    auto second = ConnectProbe();
     EXPECT_TRUE(first->Has<Features::BlinkUpdaterFeature>());
     EXPECT_FALSE(second->Has<Features::BlinkUpdaterFeature>());
     EXPECT_EQ(std::vector<uint16_t>{1000}, first->blinkIntervals);
@@ -362,8 +367,7 @@ TEST_F(ControllerTest, BlinkUpdaterGoesToTheModuleThatIsAloneInTheList)
 
     controller.Remove(first);
     controller.Remove(second);
-    auto third = Probe();
-    controller.Connect(third);
+    auto third = ConnectProbe();
     EXPECT_TRUE(third->Has<Features::BlinkUpdaterFeature>());
 }
 
@@ -414,8 +418,7 @@ TEST_F(ControllerTest, DeviceGoneDisconnectsAndTheRemovalDisconnectsAgain)
 TEST_F(ControllerTest, OtherErrorIsLoggedAndTheModuleStays)
 {
     controller.Initialize(bus);
-    auto module = Probe();
-    controller.Connect(module);
+    auto module = ConnectProbe();
     module->OnError(*module, -7);
     EXPECT_TRUE(disconnected.empty());
     EXPECT_EQ(1, controller.GetModuleCount());
@@ -475,10 +478,8 @@ TEST_F(ControllerTest, AtOutsideTheListIsOutOfRange)
 TEST_F(ControllerTest, WalkSeesTheListAsItWasWhenItBegan)
 {
     controller.Initialize(bus);
-    auto a = Probe();
-    auto b = Probe();
-    controller.Connect(a);
-    controller.Connect(b);
+    auto a = ConnectProbe();
+    auto b = ConnectProbe();
     std::vector<std::shared_ptr<Module>> seen;
     for (const std::shared_ptr<Module>& module : controller) {
         seen.push_back(module);
@@ -600,10 +601,8 @@ TEST_F(ControllerTest, ClearStateDarkensLedsEmptiesIconsAndWrites)
 TEST_F(ControllerTest, SetBlinkIntervalReachesOnlyTheBlinkingModule)
 {
     controller.Initialize(bus);
-    auto first = Probe();
-    auto second = Probe();
-    controller.Connect(first);
-    controller.Connect(second);
+    auto first = ConnectProbe();
+    auto second = ConnectProbe();
     first->blinkIntervals.clear();
 
     controller.SetBlinkInterval(1000);
@@ -672,10 +671,8 @@ TEST_F(ControllerTest, InputOnOneModuleEnablesTheOthersDisabledHysteresis)
 TEST_F(ControllerTest, StopStopsEveryModuleBeforeWaitingAndKeepsThemListed)
 {
     controller.Initialize(bus);
-    auto a = Probe();
-    auto b = Probe();
-    controller.Connect(a);
-    controller.Connect(b);
+    auto a = ConnectProbe();
+    auto b = ConnectProbe();
     controller.Stop();
     EXPECT_EQ((std::vector<std::string>{"Stop", "Wait"}), a->calls);
     EXPECT_EQ((std::vector<std::string>{"Stop", "Wait"}), b->calls);
@@ -687,10 +684,8 @@ TEST_F(ControllerTest, StopStopsEveryModuleBeforeWaitingAndKeepsThemListed)
 TEST_F(ControllerTest, FinalizeDisconnectsEveryModuleAndEmptiesTheList)
 {
     controller.Initialize(bus);
-    auto a = Probe();
-    auto b = Probe();
-    controller.Connect(a);
-    controller.Connect(b);
+    auto a = ConnectProbe();
+    auto b = ConnectProbe();
     controller.Finalize();
     EXPECT_EQ(0, controller.GetModuleCount());
     EXPECT_EQ((std::vector<std::shared_ptr<Module>>{a, b}), disconnected);
