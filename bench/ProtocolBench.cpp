@@ -31,11 +31,9 @@ std::vector<uint8_t> LedRequest()
     return request;
 }
 
-// Requested on the dispatching thread itself: the transaction runs inside the wait for its future.
-void BM_TransactionOnTheDispatchingThread(benchmark::State& state)
+// One LED request after another through a protocol over `queue` and `module`.
+void RunTransactions(benchmark::State& state, ModuleTaskQueue& queue, InstantModule& module)
 {
-    ModuleTaskQueue queue;
-    InstantModule module;
     CommunicationProtocolTessolan protocol(queue, module, {});
     const std::vector<uint8_t> request = LedRequest();
     auto result = std::make_shared<std::vector<uint8_t>>();
@@ -44,6 +42,14 @@ void BM_TransactionOnTheDispatchingThread(benchmark::State& state)
         benchmark::DoNotOptimize(written);
     }
     state.SetItemsProcessed(state.iterations());
+}
+
+// Requested on the dispatching thread itself: the transaction runs inside the wait for its future.
+void BM_TransactionOnTheDispatchingThread(benchmark::State& state)
+{
+    ModuleTaskQueue queue;
+    InstantModule module;
+    RunTransactions(state, queue, module);
 }
 BENCHMARK(BM_TransactionOnTheDispatchingThread);
 
@@ -61,14 +67,7 @@ void BM_TransactionFromAnotherThread(benchmark::State& state)
     while (!queue.IsThreadProcessing())
         std::this_thread::yield();
 
-    CommunicationProtocolTessolan protocol(queue, module, {});
-    const std::vector<uint8_t> request = LedRequest();
-    auto result = std::make_shared<std::vector<uint8_t>>();
-    for (auto _ : state) {
-        const int written = protocol.TransmitCommand(request.data(), request.size(), result, 100, 1).get();
-        benchmark::DoNotOptimize(written);
-    }
-    state.SetItemsProcessed(state.iterations());
+    RunTransactions(state, queue, module);
 
     stop.store(true);
     // Wakes the waiter early; its future is not waited for, since the waiter may end before it runs.

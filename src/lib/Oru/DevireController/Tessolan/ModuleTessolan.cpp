@@ -7,6 +7,7 @@
 #include "Oru/DevireController/IValueFilterProvider.h"
 #include "Oru/DevireController/ModulePosition.h"
 #include "Oru/DevireController/Tessolan/Command/Packet.h"
+#include "Oru/DevireController/Tessolan/Command/Packets.h"
 #include "Oru/DevireController/Tessolan/CommunicationProtocolTessolan.h"
 #include "Oru/DevireController/Tessolan/Features/Dial.h"
 #include "Oru/DevireController/Tessolan/Features/F4KeysFeatureTessolan.h"
@@ -27,7 +28,7 @@
 #include <QObject>
 
 #include <algorithm>
-#include <cstring>
+#include <cstddef>
 
 namespace Oru::DevireController::Tessolan {
 
@@ -35,10 +36,8 @@ namespace {
 
 constexpr int ClearTimeoutMs = 25;
 constexpr uint16_t MaximumPeriod = 100;
-constexpr std::size_t TicketOffset = 39;
-constexpr std::size_t LeverOffset = 36;
-constexpr std::size_t DialOffset = 37;
-constexpr std::size_t BrakeOffset = 38;
+// A repeated notification is one whose bytes before the ticket are unchanged.
+constexpr std::size_t TicketOffset = offsetof(ModuleStateTessolan, ticket);
 
 using Communication::CommunicationError;
 using Communication::ICommunicationProtocol;
@@ -182,10 +181,10 @@ std::future<void> ModuleTessolan::Start(bool notificationsOff)
 
 std::future<bool> ModuleTessolan::ReadInfo(ICommunicationProtocol& protocol)
 {
-    static const uint8_t request[] = {0x04, 0x00, 0x00};
+    static const Command::InfoPacket request;
     auto reply = std::make_shared<std::vector<uint8_t>>();
-    auto transaction =
-        std::make_shared<std::future<int>>(protocol.TransmitCommand(request, sizeof(request), reply, 1000, 1));
+    auto transaction = std::make_shared<std::future<int>>(
+        protocol.TransmitCommand(request.GetBytes(), request.GetSize(), reply, 1000, 1));
     if (!transaction->valid())
         return {};
     return std::async(std::launch::deferred, [this, transaction, reply] {
@@ -199,7 +198,8 @@ std::future<bool> ModuleTessolan::ReadInfo(ICommunicationProtocol& protocol)
             return false;
         PRECONDITION((*reply)[2] == sizeof(ModuleInfoTessolan), "packet.GetDataSize() == sizeof(ModuleInfoTessolan)");
         ModuleInfoTessolan record;
-        std::memcpy(&record, reply->data() + Protocol::Header, sizeof(record));
+        if (!ModuleInfoTessolan::TryRead(reply->data(), reply->size(), record))
+            return false;
         if (auto* information = dynamic_cast<ModuleInformationTessolan*>(_information.get())) {
             information->SetRecord(record);
             information->SetState(ModuleState::Available);
@@ -231,8 +231,9 @@ std::future<void> ModuleTessolan::StartNotifications(ICommunicationProtocol& pro
     }
     std::weak_ptr<ModuleTessolan> weak = shared_from_this();
 
-    const uint8_t packet[] = {0x06, 0x03, 0x02, static_cast<uint8_t>(period & 0xFF), static_cast<uint8_t>(period >> 8)};
-    auto transaction = std::make_shared<std::future<int>>(protocol.TransmitCommand(packet, sizeof(packet), {}, 200, 2));
+    const Command::StateFrequencyPacket packet(period);
+    auto transaction =
+        std::make_shared<std::future<int>>(protocol.TransmitCommand(packet.GetBytes(), packet.GetSize(), {}, 200, 2));
     return std::async(std::launch::deferred, [this, transaction, period, weak] {
         if (!transaction->valid())
             return;
@@ -330,12 +331,12 @@ void ModuleTessolan::ProcessInputEvents()
                                            << ModulePositionHelper::GetLetters(_information->GetPosition()));
         if (dial != nullptr) {
             ++dialCount;
-            dialSum += static_cast<int8_t>(notification[DialOffset]);
-            brake = notification[BrakeOffset];
+            dialSum += state.GetDial();
+            brake = state.brake;
         }
         if (lever != nullptr) {
             auto connection = QObject::connect(lever, &Lever::changed, &receiver, setChanged);
-            lever->SetValue(*this, 0, notification[LeverOffset]);
+            lever->SetValue(*this, 0, state.GetLever());
             QObject::disconnect(connection);
         }
         Keys* target = f4 != nullptr ? f4 : keys;
@@ -379,26 +380,24 @@ void ModuleTessolan::WriteModified(std::vector<std::future<void>>& futures)
 
 bool ModuleTessolan::ReceivedStatusEventAsync(const std::vector<uint8_t>& packet)
 {
-    if (packet.size() != Protocol::ReportSize || packet[0] != 0x81 || packet[2] != 61)
+    ModuleStateTessolan state;
+    if (!ModuleStateTessolan::TryRead(packet.data(), packet.size(), state))
         return false;
-    const uint16_t ticket = static_cast<uint16_t>(packet[TicketOffset] | (packet[TicketOffset + 1] << 8));
+    const uint16_t ticket = state.GetTicket();
     if (_lastTicket != 0) {
         const int gap = static_cast<uint16_t>(ticket - _lastTicket);
         if (gap != 1)
             ORU_LOG_TRACE(_logger, *this << " missing " << gap - 1 << " tickets (current: " << ticket
                                          << ", old: " << _lastTicket << ")");
     } else if (Admits(10)) {
-        ModuleStateTessolan state;
-        if (ModuleStateTessolan::TryRead(packet.data(), packet.size(), state)) {
-            const unsigned keys = state.GetKeyCount();
-            const int expected = GetKeysCount(GetType());
-            if (static_cast<int>(keys) > expected)
-                ORU_LOG_TRACE(_logger, *this << keys << " keys while expecting " << expected);
-        }
+        const unsigned keys = state.GetKeyCount();
+        const int expected = GetKeysCount(GetType());
+        if (static_cast<int>(keys) > expected)
+            ORU_LOG_TRACE(_logger, *this << keys << " keys while expecting " << expected);
     }
     _lastTicket = ticket;
 
-    if (packet.size() > TicketOffset && _lastState.size() == packet.size() && packet[DialOffset] == 0 &&
+    if (_lastState.size() == packet.size() && state.GetDial() == 0 &&
         std::equal(packet.begin(), packet.begin() + TicketOffset, _lastState.begin()))
         return false;
     _inputEvents.Push(packet);

@@ -5,6 +5,7 @@
 #include "Oru/DevireController/IValueFilterProvider.h"
 #include "Oru/DevireController/Tessolan/Command/Commands.h"
 #include "Oru/DevireController/Tessolan/Command/Packets.h"
+#include "Oru/DevireController/Tessolan/Command/Replies.h"
 
 #include <memory>
 #include <utility>
@@ -14,15 +15,12 @@ namespace Oru::DevireController::Tessolan::Features {
 namespace {
 constexpr int TimeoutMs = 100;
 constexpr int Tries = 1;
-constexpr uint8_t AckFirst = 0xAA;
-constexpr uint8_t AckSecond = 0x55;
-constexpr uint8_t AckLength = 2;
 
 // Whether `reply` acknowledges the brake request `on`: [08][on][02][AA][55].
 bool Acknowledges(const std::vector<uint8_t>& reply, bool on)
 {
-    return reply.size() >= 5 && reply[0] == Command::Brake::Command && reply[1] == (on ? 1 : 0) &&
-           reply[2] == AckLength && reply[3] == AckFirst && reply[4] == AckSecond;
+    return Command::ClassifyReply(Command::Brake::Command, on ? 1 : 0, reply.data(), reply.size()) ==
+           Command::ReplyKind::Acknowledgement;
 }
 } // namespace
 

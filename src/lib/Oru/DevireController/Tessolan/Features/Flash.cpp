@@ -82,9 +82,7 @@ void Flash::Add(const std::shared_ptr<IJob>& job, const std::function<void(JobSt
 
 std::shared_ptr<Flash::IJob> Flash::Add(const std::shared_ptr<IJob>& job)
 {
-    PRECONDITION(job);
-    ConnectProgress(job);
-    _jobs.Push(job);
+    Add(job, {});
     return job;
 }
 

@@ -5,7 +5,6 @@
 #include "Oru/DevireController/Tessolan/Command/Commands.h"
 #include "Oru/Wy/Core/Exception.h"
 
-
 namespace Oru::DevireController::Tessolan::Features {
 
 namespace {
@@ -29,6 +28,12 @@ constexpr GroupCounts Table[] = {
     {ModuleType::D_Jog, {0, 0, 0, 1}},        {ModuleType::E_10Buttons, {0, 10, 0, 0}},
     {ModuleType::F_4Buttons, {0, 10, 0, 0}},
 };
+
+// A type without groups has nothing to write.
+bool IsGroupDirty(const std::vector<std::unique_ptr<LedsGroup>>& groups, uint8_t subCommand)
+{
+    return groups.size() > subCommand && groups[subCommand]->GetLedsFeature().IsDirty();
+}
 
 constexpr Oru::DevireController::Features::ColorRgb Black()
 {
@@ -74,27 +79,24 @@ bool Leds::IsDirty() const
     return IsMasterDirty() || IsWorkingGroup1Dirty() || IsWorkingGroup2Dirty() || IsJogDirty();
 }
 
-// A type without groups has nothing to write.
 bool Leds::IsMasterDirty() const
 {
-    return _groups.size() > Command::Leds::Master && _groups[Command::Leds::Master]->GetLedsFeature().IsDirty();
+    return IsGroupDirty(_groups, Command::Leds::Master);
 }
 
 bool Leds::IsWorkingGroup1Dirty() const
 {
-    return _groups.size() > Command::Leds::WorkingGroup1 &&
-           _groups[Command::Leds::WorkingGroup1]->GetLedsFeature().IsDirty();
+    return IsGroupDirty(_groups, Command::Leds::WorkingGroup1);
 }
 
 bool Leds::IsWorkingGroup2Dirty() const
 {
-    return _groups.size() > Command::Leds::WorkingGroup2 &&
-           _groups[Command::Leds::WorkingGroup2]->GetLedsFeature().IsDirty();
+    return IsGroupDirty(_groups, Command::Leds::WorkingGroup2);
 }
 
 bool Leds::IsJogDirty() const
 {
-    return _groups.size() > Command::Leds::JogDial && _groups[Command::Leds::JogDial]->GetLedsFeature().IsDirty();
+    return IsGroupDirty(_groups, Command::Leds::JogDial);
 }
 
 LedsFeature* Leds::Locate(int led, int& index) const

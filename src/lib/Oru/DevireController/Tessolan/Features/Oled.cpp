@@ -15,14 +15,14 @@ namespace {
 constexpr int TimeoutMs = 100;
 constexpr int Tries = 1;
 
-// Starts the transaction of `size` bytes and appends its check.
+// Starts the report's transaction and appends its check.
 template <typename Report>
-void Send(Communication::ICommunicationProtocol& protocol, const Report& report, std::size_t size,
+void Send(Communication::ICommunicationProtocol& protocol, const Report& report,
           std::vector<std::future<void>>& futures, std::function<void()> onNotAcknowledged,
           std::function<void()> first = {})
 {
-    AppendWriteCheck(futures, protocol.TransmitCommand(report.GetBytes(), size, nullptr, TimeoutMs, Tries),
-                     static_cast<int>(size), std::move(onNotAcknowledged), std::move(first));
+    AppendWriteCheck(futures, protocol.TransmitCommand(report.GetBytes(), report.GetSize(), nullptr, TimeoutMs, Tries),
+                     static_cast<int>(report.GetSize()), std::move(onNotAcknowledged), std::move(first));
 }
 } // namespace
 
@@ -65,7 +65,7 @@ void Oled::Write(Communication::ICommunicationProtocol& protocol, uint8_t subCom
     } else if (subCommand != Command::Oled::Background) {
         return;
     }
-    Send(protocol, report, report.GetSize(), futures, [this] { SetDirty(true); });
+    Send(protocol, report, futures, [this] { SetDirty(true); });
 }
 
 void Oled::Clear(Communication::ICommunicationProtocol& protocol, std::vector<std::future<void>>& futures)
@@ -117,7 +117,7 @@ void Oled::SendIcons(Packet& report, Communication::ICommunicationProtocol& prot
         LittleEndian::Write16(report.data + 2 * slot, static_cast<uint16_t>(ids[slot] + offset));
 
     Send(
-        protocol, report, report.GetSize(), futures, [this] { SetDirty(true); },
+        protocol, report, futures, [this] { SetDirty(true); },
         [this] { SetAlternateSwitchPending(false); });
 }
 
@@ -127,7 +127,7 @@ void Oled::WriteContrast(Communication::ICommunicationProtocol& protocol, std::v
         return;
     SetContrastDirty(false);
     const Command::DisplayPacket report(GetContrast());
-    Send(protocol, report, report.GetSize(), futures, [this] { SetContrastDirty(true); });
+    Send(protocol, report, futures, [this] { SetContrastDirty(true); });
 }
 
 void Oled::WriteProgressBar(Communication::ICommunicationProtocol& protocol, std::vector<std::future<void>>& futures)
@@ -136,7 +136,7 @@ void Oled::WriteProgressBar(Communication::ICommunicationProtocol& protocol, std
         return;
     SetProgressDirty(false);
     const Command::OledBarPacket report(GetProgress());
-    Send(protocol, report, report.GetSize(), futures, [this] { SetProgressDirty(true); });
+    Send(protocol, report, futures, [this] { SetProgressDirty(true); });
 }
 
 } // namespace Oru::DevireController::Tessolan::Features

@@ -686,8 +686,10 @@ TEST_F(FlashFeatureTest, SubmissionsFromSeveralThreadsRunOnceEachInTheirOrder)
                                  ends.emplace_back(t, i);
                                  statuses.push_back(status);
                              });
-                // Read while the pass thread takes jobs out.
-                EXPECT_GE(flash->GetJobCount(), 0);
+                // Read while the pass thread takes jobs out: never below none or above all submitted.
+                const int queued = flash->GetJobCount();
+                EXPECT_GE(queued, 0);
+                EXPECT_LE(queued, Threads * JobsEach);
             }
         });
     }
