@@ -5,6 +5,7 @@
 #include "Oru/Wy/Core/Logging/Log4CPlusLoggerFactory.h"
 #include "Oru/Wy/Core/Logging/LogMacros.h"
 #include "Oru/Wy/Core/Logging/LoggerFactory.h"
+#include "support/TemporaryFolder.h"
 
 #include <log4cplus/fileappender.h>
 #include <log4cplus/initializer.h>
@@ -14,8 +15,8 @@
 
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
-#include <filesystem>
+#include <exception>
+#include <memory>
 #include <string>
 
 namespace {
@@ -86,29 +87,19 @@ BENCHMARK(BareLogCall);
 
 namespace {
 
-// A temporary folder for the log files, removed at exit.
-class LogFolder
+// The log files' folder, removed at exit; null when none can be made.
+const Oru::Testing::TemporaryFolder* LogFolder()
 {
-public:
-    LogFolder()
-    {
-        std::string pattern = (std::filesystem::temp_directory_path() / "oru-logging-bench-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) != nullptr)
-            _path = pattern;
-    }
-    ~LogFolder()
-    {
-        std::error_code ignored;
-        if (!_path.empty())
-            std::filesystem::remove_all(_path, ignored);
-    }
-    const std::string& Path() const { return _path; }
-
-private:
-    std::string _path;
-};
-
-const LogFolder logFolder;
+    using Oru::Testing::TemporaryFolder;
+    static const std::unique_ptr<const TemporaryFolder> folder = []() -> std::unique_ptr<const TemporaryFolder> {
+        try {
+            return std::make_unique<const TemporaryFolder>("oru-logging-bench");
+        } catch (const std::exception&) {
+            return nullptr;
+        }
+    }();
+    return folder.get();
+}
 
 // Both cases write through the same kind of appender and layout; the rolling
 // size bounds the disk space a long run takes.
@@ -116,8 +107,8 @@ log4cplus::Logger FileLogger(const std::string& name)
 {
     log4cplus::Logger logger = log4cplus::Logger::getInstance(name);
     if (logger.getAllAppenders().empty()) {
-        log4cplus::SharedAppenderPtr appender(
-            new log4cplus::RollingFileAppender(logFolder.Path() + "/" + name + ".log", 10 * 1024 * 1024, 1));
+        const std::string path = (LogFolder()->Path() / (name + ".log")).string();
+        log4cplus::SharedAppenderPtr appender(new log4cplus::RollingFileAppender(path, 10 * 1024 * 1024, 1));
         appender->setLayout(std::make_unique<log4cplus::PatternLayout>("%D{%H:%M:%S,%q} %-5p %c - %m%n"));
         logger.addAppender(appender);
         logger.setAdditivity(false);
@@ -128,7 +119,7 @@ log4cplus::Logger FileLogger(const std::string& name)
 
 void Log4CPlusBackEndToFile(benchmark::State& state)
 {
-    if (logFolder.Path().empty()) {
+    if (LogFolder() == nullptr) {
         state.SkipWithError("no temporary folder");
         return;
     }
@@ -143,7 +134,7 @@ BENCHMARK(Log4CPlusBackEndToFile);
 
 void Log4CPlusDirectToFile(benchmark::State& state)
 {
-    if (logFolder.Path().empty()) {
+    if (LogFolder() == nullptr) {
         state.SkipWithError("no temporary folder");
         return;
     }

@@ -13,6 +13,12 @@ namespace Oru::Wy::Core {
 namespace {
 constexpr auto Debug = oru::logging::ILogger::Debug;
 const char* const InvalidException = "Invalid exception";
+
+// Unlike the quoted entries these keep growing past 64 blanks.
+std::string Padding(int indent)
+{
+    return std::string(indent > 0 ? static_cast<size_t>(indent) : 0u, ' ');
+}
 } // namespace
 
 void ExceptionLogger::Log(ILogger& logger, const BaseException& e, int indent)
@@ -31,31 +37,19 @@ void ExceptionLogger::Log(ILogger& logger, const BaseException& e, int indent)
 
 void ExceptionLogger::Log(ILogger& logger, const std::exception& e, int indent)
 {
-    // Unlike the quoted entries these keep growing past 64 blanks.
-    std::string text(indent > 0 ? static_cast<size_t>(indent) : 0u, ' ');
-    text += e.what();
-    logger.Log(Debug, text, nullptr, 0);
+    logger.Log(Debug, Padding(indent) + e.what(), nullptr, 0);
 }
 
 void ExceptionLogger::RecurseLogStack(ILogger& logger, const std::exception& e, int indent)
 {
-    // A loop rather than recursion: each member stays alive through its outer one.
-    const std::exception* current = &e;
-    while (HoldsNested(*current)) {
-        const std::exception* inner = BaseException::Inner(current);
-        if (inner == nullptr) {
-            std::string text(indent > 0 ? static_cast<size_t>(indent) : 0u, ' ');
-            text += InvalidException;
-            logger.Log(Debug, text, nullptr, 0);
-            return;
-        }
-        if (const auto* base = dynamic_cast<const BaseException*>(inner))
-            Log(logger, *base, indent);
+    ForEachNested(e, indent, [&logger](const std::exception* inner, int blanks) {
+        if (inner == nullptr)
+            logger.Log(Debug, Padding(blanks) + InvalidException, nullptr, 0);
+        else if (const auto* base = dynamic_cast<const BaseException*>(inner))
+            Log(logger, *base, blanks);
         else
-            Log(logger, *inner, indent);
-        current = inner;
-        indent += 2;
-    }
+            Log(logger, *inner, blanks);
+    });
 }
 
 void ExceptionLogger::LogStack(ILogger& logger, const BaseException& e, const char*, unsigned)

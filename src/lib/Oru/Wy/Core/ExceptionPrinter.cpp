@@ -50,27 +50,22 @@ std::ostream& ExceptionPrinter::Log(std::ostream& os, const BaseException& e, in
 
 std::ostream& ExceptionPrinter::RecurseLogStack(std::ostream& os, const std::exception& e, int indent) const
 {
-    // A loop rather than recursion: each member stays alive through its outer one.
-    const std::exception* current = &e;
-    while (HoldsNested(*current)) {
-        const std::exception* inner = BaseException::Inner(current);
+    ForEachNested(e, indent, [this, &os](const std::exception* inner, int blanks) {
         if (inner == nullptr)
-            return Blanks(os, indent) << InvalidException << _separator;
-        if (const auto* base = dynamic_cast<const BaseException*>(inner))
-            Log(os, *base, indent);
+            Blanks(os, blanks) << InvalidException;
+        else if (const auto* base = dynamic_cast<const BaseException*>(inner))
+            Log(os, *base, blanks);
         else
-            Log(os, *inner, indent);
+            Log(os, *inner, blanks);
         os << _separator;
-        current = inner;
-        indent += 2;
-    }
+    });
     return os;
 }
 
 std::ostream& ExceptionPrinter::LogStack(std::ostream& os, const BaseException& e, const char*, unsigned) const
 {
     os << _prefix;
-    Log(os, e, _indentation) << _separator;
+    Log(os, e, 0) << _separator;
     return RecurseLogStack(os, e, 2);
 }
 

@@ -3,7 +3,6 @@
 
 #include "Oru/Wy/Core/BaseException.h"
 
-#include <cstdint>
 #include <exception>
 #include <ostream>
 #include <string>
@@ -41,7 +40,6 @@ public:
 private:
     std::string _separator;
     std::string _prefix;
-    int32_t _indentation = 0;
 };
 
 } // namespace Oru::Wy::Core

@@ -2,6 +2,7 @@
 #include "Oru/Wy/Core/ToLower.h"
 
 #include "Oru/Wy/Core/Exception.h"
+#include "Oru/Wy/Core/Utf8.h"
 
 #include <utf8.h>
 
@@ -17,11 +18,7 @@ std::string ToLower(std::string_view text)
     result.reserve(size);
     auto it = text.begin();
     while (it != text.end()) {
-        uint32_t codePoint = utf8::next(it, text.end());
-        // utf8-cpp 3 accepts the two non-characters that the earlier versions refused; they
-        // stay refused here.
-        if (codePoint == 0xFFFE || codePoint == 0xFFFF)
-            throw utf8::invalid_code_point(codePoint);
+        uint32_t codePoint = NextCodePoint(it, text.end());
         if (codePoint < 256)
             codePoint = static_cast<uint32_t>(std::tolower(static_cast<int>(codePoint)));
         utf8::append(codePoint, std::back_inserter(result));

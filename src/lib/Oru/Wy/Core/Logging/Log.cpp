@@ -3,8 +3,7 @@
 
 #include "Oru/Wy/Core/Exception.h"
 #include "Oru/Wy/Core/Logging/StreamFlagsGuard.h"
-
-#include <utf8.h>
+#include "Oru/Wy/Core/Utf8.h"
 
 #include <cctype>
 #include <iomanip>
@@ -58,10 +57,7 @@ std::ostream& Log::Utf8Array(std::ostream& stream, const void* buffer, size_t le
     const char* const end = it + length;
     while (it != end) {
         const char* const start = it;
-        const uint32_t codePoint = utf8::next(it, end);
-        // utf8-cpp 3 accepts the two non-characters; they are rejected like surrogates.
-        if (codePoint == 0xFFFE || codePoint == 0xFFFF)
-            throw utf8::invalid_code_point(codePoint);
+        const uint32_t codePoint = NextCodePoint(it, end);
         if (IsPrintable(codePoint))
             stream.write(start, it - start);
         else

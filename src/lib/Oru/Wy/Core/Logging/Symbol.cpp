@@ -30,23 +30,23 @@ std::string_view Rebase(std::string_view view, const std::string& from, const st
         return {};
     return std::string_view(to.data() + (view.data() - from.data()), view.size());
 }
+
+// Splits `text` at its last ':' into the part before the double colon and the part after the
+// colon; false, with both parts untouched, when there is no colon.
+bool SplitAtLastColon(std::string_view text, std::string_view& scope, std::string_view& last)
+{
+    const size_t colon = text.rfind(':');
+    if (colon == std::string_view::npos)
+        return false;
+    last = text.substr(colon + 1);
+    scope = text.substr(0, colon > 0 ? colon - 1 : 0);
+    return true;
+}
 } // namespace
 
 Symbol::Symbol(const Symbol& other)
-    : _line(other._line),
-      _module(other._module),
-      _file(other._file),
-      _mangled(other._mangled),
-      _signature(other._signature),
-      _name(Rebase(other._name, other._signature, _signature)),
-      _scope(Rebase(other._scope, other._signature, _signature)),
-      _namespace(Rebase(other._namespace, other._signature, _signature)),
-      _class(Rebase(other._class, other._signature, _signature)),
-      _function(Rebase(other._function, other._signature, _signature)),
-      _parameters(Rebase(other._parameters, other._signature, _signature)),
-      _offset(other._offset),
-      _address(other._address)
 {
+    *this = other;
 }
 
 Symbol& Symbol::operator=(const Symbol& other)
@@ -140,22 +140,12 @@ void Symbol::ParseSignature()
         _name = signature;
     }
 
-    const size_t colon = _name.rfind(':');
-    if (colon == std::string_view::npos) {
+    if (!SplitAtLastColon(_name, _scope, _function)) {
         _function = _name;
         return;
     }
-    _function = _name.substr(colon + 1);
-    // The scope ends before the double colon.
-    _scope = _name.substr(0, colon > 0 ? colon - 1 : 0);
-
-    const size_t scopeColon = _scope.rfind(':');
-    if (scopeColon == std::string_view::npos) {
+    if (!SplitAtLastColon(_scope, _namespace, _class))
         _class = _scope;
-        return;
-    }
-    _class = _scope.substr(scopeColon + 1);
-    _namespace = _scope.substr(0, scopeColon > 0 ? scopeColon - 1 : 0);
 }
 
 } // namespace Oru::Wy::Core

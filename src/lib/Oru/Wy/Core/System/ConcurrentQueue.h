@@ -18,7 +18,7 @@ template <typename T>
 class ConcurrentQueue
 {
 public:
-    ConcurrentQueue() : _waitPredicate([this] { return !_queue.empty(); }) {}
+    ConcurrentQueue() = default;
     ConcurrentQueue(const ConcurrentQueue&) = delete;
     ConcurrentQueue& operator=(const ConcurrentQueue&) = delete;
 
@@ -60,7 +60,7 @@ public:
     bool TryPop(T& item, std::chrono::milliseconds timeout)
     {
         std::unique_lock<std::mutex> lock(_mutex);
-        const std::function<bool()> predicate = _waitPredicate;
+        const auto predicate = [this] { return !_queue.empty(); };
         if (timeout == std::chrono::milliseconds::max())
             _condition.wait(lock, predicate);
         else
@@ -99,7 +99,6 @@ private:
     mutable std::mutex _mutex;
     std::condition_variable _condition;
     std::deque<T> _queue;
-    std::function<bool()> _waitPredicate;
 };
 
 } // namespace Oru::Wy::Core

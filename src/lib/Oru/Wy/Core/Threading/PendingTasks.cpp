@@ -40,23 +40,25 @@ PendingTasks::~PendingTasks()
 
 void PendingTasks::Add(const std::shared_ptr<IAsync>& task)
 {
-    if (QThread::currentThread() == thread())
-        AddOnOwnThread(task, true);
-    else
-        AddFromOtherThread(task, true);
+    Register(task, true);
 }
 
 void PendingTasks::AddWithoutTimeOut(const std::shared_ptr<IAsync>& task)
 {
-    if (QThread::currentThread() == thread())
-        AddOnOwnThread(task, false);
-    else
-        AddFromOtherThread(task, false);
+    Register(task, false);
 }
 
-void PendingTasks::AddOnOwnThread(const std::shared_ptr<IAsync>& task, bool withTimeOut)
+void PendingTasks::Register(const std::shared_ptr<IAsync>& task, bool withTimeOut)
 {
-    PrivateAdd(withTimeOut ? _factory.Create(task) : _factory.CreateWithoutTimeOut(task));
+    if (QThread::currentThread() == thread())
+        PrivateAdd(MakePendingTask(task, withTimeOut));
+    else
+        AddFromOtherThread(task, withTimeOut);
+}
+
+std::shared_ptr<IPendingTask> PendingTasks::MakePendingTask(const std::shared_ptr<IAsync>& task, bool withTimeOut)
+{
+    return withTimeOut ? _factory.Create(task) : _factory.CreateWithoutTimeOut(task);
 }
 
 // A pending task made here would own a timer of this thread, which may run no
@@ -106,8 +108,7 @@ void PendingTasks::Adopt(std::uint64_t id)
     }
     std::shared_ptr<IPendingTask> pendingTask;
     try {
-        pendingTask = arrival.withTimeOut ? _factory.Create(arrival.task)
-                                          : _factory.CreateWithoutTimeOut(arrival.task);
+        pendingTask = MakePendingTask(arrival.task, arrival.withTimeOut);
     } catch (const std::exception& e) {
         // This runs from the event loop, which must not see an exception; the
         // operation stays connected and is released here.

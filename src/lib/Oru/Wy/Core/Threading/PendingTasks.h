@@ -46,7 +46,9 @@ private:
         bool withTimeOut = true;
     };
 
-    void AddOnOwnThread(const std::shared_ptr<IAsync>& task, bool withTimeOut);
+    // Adds on the registry's thread at once, from any other thread through Adopt.
+    void Register(const std::shared_ptr<IAsync>& task, bool withTimeOut);
+    std::shared_ptr<IPendingTask> MakePendingTask(const std::shared_ptr<IAsync>& task, bool withTimeOut);
     void AddFromOtherThread(const std::shared_ptr<IAsync>& task, bool withTimeOut);
     void PrivateAdd(const std::shared_ptr<IPendingTask>& pendingTask);
     void Adopt(std::uint64_t id);

@@ -59,22 +59,27 @@ bool JsonObject::IsEmpty() const
     return _value->size() == 0;
 }
 
-bool JsonObject::HasProperty(const std::string& name) const
+const Json::Value* JsonObject::Find(const std::string& name) const
 {
     // find, unlike the index operator, never adds the member.
     const Json::Value* member = std::as_const(*_value).find(name.data(), name.data() + name.size());
-    return member != nullptr && !member->isNull();
+    return member != nullptr && !member->isNull() ? member : nullptr;
+}
+
+bool JsonObject::HasProperty(const std::string& name) const
+{
+    return Find(name) != nullptr;
 }
 
 const Json::Value& JsonObject::Member(const std::string& name, bool (Json::Value::*test)() const,
                                       const char* type) const
 {
-    if (!HasProperty(name))
+    const Json::Value* member = Find(name);
+    if (member == nullptr)
         throw Exception::InvalidArgument(ORU_SOURCE_INFO, Quoted(name) + " not found");
-    const Json::Value& member = *std::as_const(*_value).find(name.data(), name.data() + name.size());
-    if (!(member.*test)())
+    if (!(member->*test)())
         throw Exception::InvalidArgument(ORU_SOURCE_INFO, Quoted(name) + " is not of type " + type);
-    return member;
+    return *member;
 }
 
 std::unique_ptr<ISerializedObject> JsonObject::GetObjectProperty(const std::string& name) const

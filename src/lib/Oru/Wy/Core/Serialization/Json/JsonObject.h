@@ -63,6 +63,8 @@ public:
     void FromString(const std::string& text) override;
 
 private:
+    // The member of that name; null when it is missing or null.
+    const Json::Value* Find(const std::string& name) const;
     // The member after the presence and type checks of every getter.
     const Json::Value& Member(const std::string& name, bool (Json::Value::*test)() const, const char* type) const;
     void Set(const std::string& name, Json::Value value);
