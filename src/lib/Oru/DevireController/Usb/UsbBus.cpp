@@ -53,6 +53,17 @@ Oru::Wy::Core::ILogger* Admitting(Level level)
     return nullptr;
 }
 
+// The device line of `device` with `text`, when the logger admits `level`.
+void LogDevice(Level level, IUsbLibrary& library, libusb_device* device, const libusb_device_descriptor& desc,
+               const char* text)
+{
+    if (Oru::Wy::Core::ILogger* const logger = Admitting(level)) {
+        std::ostringstream line;
+        Log(line, library, device, desc, text);
+        logger->Log(level, line.str(), __FILE__, __LINE__);
+    }
+}
+
 int ToFilter(uint16_t id)
 {
     return id == UsbBus::AnyId ? IUsbLibrary::HotplugMatchAny : static_cast<int>(id);
@@ -189,11 +200,7 @@ void UsbBus::Open(libusb_device* device, bool announce)
     }
 
     if (desc.bDeviceClass == LIBUSB_CLASS_HUB) {
-        if (Oru::Wy::Core::ILogger* const logger = Admitting(Level::Debug)) {
-            std::ostringstream text;
-            Log(text, *_library, device, desc, nullptr);
-            logger->Log(Level::Debug, text.str(), __FILE__, __LINE__);
-        }
+        LogDevice(Level::Debug, *_library, device, desc, nullptr);
         return;
     }
 
@@ -204,21 +211,13 @@ void UsbBus::Open(libusb_device* device, bool announce)
 
     // The descriptor needs no open: a device of another vendor is never opened.
     if (desc.idVendor != ModuleVendorId) {
-        if (Oru::Wy::Core::ILogger* const logger = Admitting(Level::Debug)) {
-            std::ostringstream text;
-            Log(text, *_library, device, desc, "unrecognized device");
-            logger->Log(Level::Debug, text.str(), __FILE__, __LINE__);
-        }
+        LogDevice(Level::Debug, *_library, device, desc, "unrecognized device");
         return;
     }
 
     libusb_device_handle* opened = nullptr;
     if (_library->Open(device, &opened) != 0 || opened == nullptr) {
-        if (Oru::Wy::Core::ILogger* const logger = Admitting(Level::Warning)) {
-            std::ostringstream text;
-            Log(text, *_library, device, desc, "Cannot open device");
-            logger->Log(Level::Warning, text.str(), __FILE__, __LINE__);
-        }
+        LogDevice(Level::Warning, *_library, device, desc, "Cannot open device");
         return;
     }
 
@@ -228,12 +227,9 @@ void UsbBus::Open(libusb_device* device, bool announce)
     info.product = GetValue(handle, desc.iProduct);
     info.serialNumber = GetValue(handle, desc.iSerialNumber);
 
-    if (Oru::Wy::Core::ILogger* const logger = Admitting(Level::Debug)) {
-        logger->Log(Level::Debug,
-                    ToString(announce ? "Opening" : "Refresh", *_library, device, desc, info) + "->" +
-                        PointerText(opened),
-                    __FILE__, __LINE__);
-    }
+    ORU_LOG_DEBUG(Logger::GetInstance(),
+                  ToString(announce ? "Opening" : "Refresh", *_library, device, desc, info) << "->"
+                                                                                          << PointerText(opened));
     if (!announce)
         return;
 
@@ -255,11 +251,8 @@ void UsbBus::Open(libusb_device* device, bool announce)
 
     std::shared_ptr<Tessolan::ModuleInformationTessolan> information =
         std::make_shared<Tessolan::ModuleInformationTessolan>(desc.idVendor, desc.idProduct);
-    if (!information->TryParse(info.product)) {
-        if (Oru::Wy::Core::ILogger* const logger = Admitting(Level::Warning))
-            logger->Log(Level::Warning, ToString("unrecognized module", *_library, device, desc, info), __FILE__,
-                        __LINE__);
-    }
+    if (!information->TryParse(info.product))
+        ORU_LOG_WARNING(Logger::GetInstance(), ToString("unrecognized module", *_library, device, desc, info));
     if (!info.serialNumber.empty())
         information->SetSerial(info.serialNumber.c_str(), static_cast<int>(info.serialNumber.size()));
 

@@ -2,8 +2,10 @@
 #include "Oru/DevireController/Usb/UsbDiagnostics.h"
 
 #include "Oru/DevireController/Communication/CommunicationError.h"
+#include "Oru/DevireController/Communication/CommunicationProtocol.h"
 #include "Oru/DevireController/Controller/Logger.h"
 #include "Oru/DevireController/Usb/IUsbLibrary.h"
+#include "Oru/DevireController/Usb/UsbBus.h"
 #include "Oru/DevireController/Usb/UsbCommunication.h"
 #include "Oru/Wy/Core/Exception.h"
 #include "Oru/Wy/Core/Logging/LogMacros.h"
@@ -17,7 +19,6 @@
 namespace Oru::DevireController::Usb {
 
 namespace {
-constexpr uint16_t ModuleVendorId = 0x04D8;
 constexpr uint16_t ModuleProductId = 0xF04F;
 } // namespace
 
@@ -59,7 +60,7 @@ std::ostream& LogInfo(std::ostream& os, const libusb_device_descriptor& desc)
     os << desc.idVendor << ':';
     os.width(4);
     os << desc.idProduct;
-    if (desc.idVendor == ModuleVendorId && desc.idProduct == ModuleProductId)
+    if (desc.idVendor == UsbBus::ModuleVendorId && desc.idProduct == ModuleProductId)
         os << " Tessolan";
     if (desc.bDeviceClass != 0) {
         os << ' ';
@@ -104,8 +105,7 @@ void PrintErrorCode(int code, const char* text, const UsbCommunication* communic
     if (code >= 0)
         return;
     ORU_LOG_ERROR(Logger::GetInstance(),
-                  (communication != nullptr ? PointerText(communication->GetHandle()) + " " +
-                                                  communication->GetName() + " "
+                  (communication != nullptr ? Communication::FormatCommunicationId(*communication) + " "
                                             : std::string())
                       << (text != nullptr ? text : "") << ' '
                       << Communication::CommunicationError::ToString(code) << '(' << code << ')');

@@ -234,9 +234,12 @@ TEST_F(UsbCommunicationTest, ZeroLengthPacketsEndWithNothingOnceTheTimeOutHasPas
 {
     library->SetSilence(device, FakeUsbLibrary::Silence::ZeroLength);
     Report data = {7};
+    // Far above the stand-in's 1 ms per empty packet, so that a loaded machine
+    // still delivers more than one before the time-out has passed.
+    constexpr int TimeoutMs = 50;
     const auto start = std::chrono::steady_clock::now();
-    EXPECT_EQ(0, communication->Read(data, 5, 1));
-    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(5));
+    EXPECT_EQ(0, communication->Read(data, TimeoutMs, 1));
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(TimeoutMs));
     EXPECT_EQ(Report{7}, data);
     EXPECT_GT(Transfers().size(), 1u);
     EXPECT_TRUE(logger.Records().empty());

@@ -64,19 +64,20 @@ std::string ErrorBody(const char* message)
 int Execute(IConnection* conn, const WebHandlerCallback& callback)
 {
     PRECONDITION(conn);
+    const auto failure = [conn](std::string body) {
+        return std::make_unique<Oru::DevireController::Communication::FailureResponse>(std::move(body), *conn,
+                                                                                       "application/Json");
+    };
     std::unique_ptr<IServerResponse> response;
     try {
         response = callback(*conn);
     } catch (const BaseException& e) {
-        response = std::make_unique<Oru::DevireController::Communication::FailureResponse>(ErrorBody(e), *conn,
-                                                                                           "application/Json");
+        response = failure(ErrorBody(e));
     } catch (const std::exception& e) {
-        response = std::make_unique<Oru::DevireController::Communication::FailureResponse>(ErrorBody(e.what()),
-                                                                                           *conn, "application/Json");
+        response = failure(ErrorBody(e.what()));
     } catch (...) {
         // Nothing may unwind into civetweb's C code.
-        response = std::make_unique<Oru::DevireController::Communication::FailureResponse>(ErrorBody("Unknown"),
-                                                                                           *conn, "application/Json");
+        response = failure(ErrorBody("Unknown"));
     }
     if (!response)
         return 0;

@@ -449,25 +449,17 @@ void WebServer::SetHandler(const std::string& uri, std::unique_ptr<WebHandler> h
     Lock lock(_mutex);
     const auto found = _routes.find(uri);
     if (found == _routes.end()) {
-        InternalSetHandler(lock, uri, std::move(handler));
+        stored = std::move(handler);
+        Publish(lock, uri, stored);
         return;
     }
     stored = found->second;
     ComposeHandler(lock, uri, *stored, *handler);
 }
 
-void WebServer::InternalSetHandler(const Lock& lock, const std::string& uri, std::unique_ptr<WebHandler> handler)
-{
-    std::shared_ptr<WebHandler> published(std::move(handler));
-    Publish(lock, uri, published);
-}
-
 void WebServer::ComposeHandler(const Lock& lock, const std::string& uri, const WebHandler& stored,
                                const WebHandler& handler)
 {
-    const bool all = dynamic_cast<const WebHandlerComposite*>(&handler) != nullptr;
-    PRECONDITION(!all, "TODO");
-
     const WebHandlerCallback* get = nullptr;
     if (const auto* g = dynamic_cast<const WebGetHandler*>(&handler))
         get = &g->GetCallback();

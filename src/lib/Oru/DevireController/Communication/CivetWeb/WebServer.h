@@ -78,8 +78,8 @@ private:
     using Routes = std::map<std::string, std::shared_ptr<WebHandler>>;
     using WebSockets = std::map<std::string, std::shared_ptr<WebSocketHandler>>;
 
+    // `handler` serves one method; a uri that has a route already gets the merge of both.
     void SetHandler(const std::string& uri, std::unique_ptr<WebHandler> handler);
-    void InternalSetHandler(const Lock& lock, const std::string& uri, std::unique_ptr<WebHandler> handler);
     void ComposeHandler(const Lock& lock, const std::string& uri, const WebHandler& stored,
                         const WebHandler& handler);
     // Registers the uri's slot with civetweb once per civetweb server.
