@@ -327,10 +327,7 @@ void Controller::WriteModified()
     std::vector<std::future<void>> futures;
     for (const std::shared_ptr<Module>& module : _moduleList)
         module->WriteModified(futures);
-    for (std::future<void>& future : futures) {
-        if (future.valid())
-            future.get();
-    }
+    Module::WaitInOrder(futures);
 }
 
 void Controller::ClearState()
