@@ -236,6 +236,7 @@ private:
             ThrowNoCommunication(source);
         return read(*_communication);
     }
+
     // Posts a task that only wakes a dispatcher that waits on an empty queue.
     void PostWakeUp();
 };
