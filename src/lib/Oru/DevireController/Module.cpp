@@ -250,7 +250,11 @@ void Module::WaitPending()
 {
     std::vector<std::future<void>> futures;
     WriteModified(futures);
-    // The futures after a failed one are released without waiting.
+    WaitInOrder(futures);
+}
+
+void Module::WaitInOrder(std::vector<std::future<void>>& futures)
+{
     for (std::future<void>& future : futures) {
         if (future.valid())
             future.get();
@@ -325,34 +329,25 @@ void Module::ThrowNoCommunication(Oru::Wy::Core::SourceInfo source) const
 
 Communication::ICommunication& Module::GetCommunication() const
 {
-    std::lock_guard<std::mutex> lock(_communicationMutex);
-    if (!_communication)
-        ThrowNoCommunication(ORU_SOURCE_INFO);
-    return *_communication;
+    return WithCommunication([](Communication::ICommunication& c) -> Communication::ICommunication& { return c; },
+                             ORU_SOURCE_INFO);
 }
 
 void* Module::GetHandle() const
 {
-    std::lock_guard<std::mutex> lock(_communicationMutex);
-    if (!_communication)
-        ThrowNoCommunication(ORU_SOURCE_INFO);
-    return _communication->GetHandle();
+    return WithCommunication([](const Communication::ICommunication& c) { return c.GetHandle(); }, ORU_SOURCE_INFO);
 }
 
 std::string Module::GetShortName() const
 {
-    std::lock_guard<std::mutex> lock(_communicationMutex);
-    if (!_communication)
-        ThrowNoCommunication(ORU_SOURCE_INFO);
-    return _communication->GetName();
+    return WithCommunication([](const Communication::ICommunication& c) { return c.GetName(); }, ORU_SOURCE_INFO);
 }
 
 std::string Module::GetId() const
 {
-    std::lock_guard<std::mutex> lock(_communicationMutex);
-    if (!_communication)
-        ThrowNoCommunication(ORU_SOURCE_INFO);
-    return Communication::FormatCommunicationId(*_communication);
+    return WithCommunication(
+        [](const Communication::ICommunication& c) { return Communication::FormatCommunicationId(c); },
+        ORU_SOURCE_INFO);
 }
 
 bool Module::HasDevice(void* device) const

@@ -108,6 +108,9 @@ public:
     virtual void WriteModified(std::vector<std::future<void>>& futures);
     // Runs a write pass and waits for its futures; the first failure is rethrown.
     virtual void WaitPending();
+    // Waits for the futures of write passes in order, skipping empty ones; the
+    // first failure is rethrown and the futures after it are released unwaited.
+    static void WaitInOrder(std::vector<std::future<void>>& futures);
     // Writes every feature through `protocol`, then calls the buttons-updated
     // callback once when a feature reported a changed button.
     virtual void WriteModified(Communication::ICommunicationProtocol& protocol,
@@ -221,6 +224,19 @@ private:
 
     [[noreturn]] void ThrowMissingFeature(const char* typeName, Oru::Wy::Core::SourceInfo source) const;
     [[noreturn]] void ThrowNoCommunication(Oru::Wy::Core::SourceInfo source) const;
+
+    // Calls `read` with the communication under its lock, so that Wait cannot
+    // destroy it meanwhile; after Wait it throws the no-communication exception
+    // from `source`.
+    template <class Read>
+    decltype(auto) WithCommunication(Read&& read, Oru::Wy::Core::SourceInfo source) const
+    {
+        std::lock_guard<std::mutex> lock(_communicationMutex);
+        if (!_communication)
+            ThrowNoCommunication(source);
+        return read(*_communication);
+    }
+
     // Posts a task that only wakes a dispatcher that waits on an empty queue.
     void PostWakeUp();
 };

@@ -9,26 +9,27 @@ ModuleList::ModuleList() : _modules(std::make_shared<const Modules>()) {}
 
 std::size_t ModuleList::Add(const std::shared_ptr<Module>& module)
 {
-    std::shared_ptr<const Modules> previous;
     std::lock_guard<std::mutex> lock(_mutex);
-    auto modules = std::make_shared<Modules>(*_modules);
-    modules->push_back(module);
-    const std::size_t size = modules->size();
-    previous = Replace(std::move(modules));
-    return size;
+    return Append(module);
 }
 
 std::pair<bool, std::size_t> ModuleList::AddIfAbsent(const std::shared_ptr<Module>& module)
 {
-    std::shared_ptr<const Modules> previous;
     std::lock_guard<std::mutex> lock(_mutex);
     if (std::find(_modules->begin(), _modules->end(), module) != _modules->end())
         return {false, _modules->size()};
+    return {true, Append(module)};
+}
+
+std::size_t ModuleList::Append(const std::shared_ptr<Module>& module)
+{
     auto modules = std::make_shared<Modules>(*_modules);
     modules->push_back(module);
     const std::size_t size = modules->size();
-    previous = Replace(std::move(modules));
-    return {true, size};
+    // The old version holds no module that the new one lacks, so releasing
+    // it here, under the lock, ends no module's life.
+    Replace(std::move(modules));
+    return size;
 }
 
 bool ModuleList::Remove(const std::shared_ptr<Module>& module)

@@ -90,6 +90,9 @@ public:
     Iterator end() const { return Iterator(); }
 
 private:
+    // Under the lock: makes a new version with `module` at the end and
+    // returns its size.
+    std::size_t Append(const std::shared_ptr<Module>& module);
     // Replaces the current version; the old one is released by the caller,
     // after the lock, so that no module's destructor runs under it.
     std::shared_ptr<const Modules> Replace(std::shared_ptr<const Modules> modules);

@@ -7,10 +7,10 @@
 
 namespace Oru::DevireController {
 
-ModuleTaskQueue::ModuleTask::ModuleTask() : task([] { return 0; }), stamp(Clock::now()), sequence(0) {}
+ModuleTaskQueue::ModuleTask::ModuleTask() : task([] { return 0; }), sequence(0) {}
 
 ModuleTaskQueue::ModuleTask::ModuleTask(std::packaged_task<int()>&& work, uint64_t order)
-    : task(std::move(work)), stamp(Clock::now()), sequence(order)
+    : task(std::move(work)), sequence(order)
 {
 }
 

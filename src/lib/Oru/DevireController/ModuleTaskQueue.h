@@ -47,7 +47,6 @@ public:
         ModuleTask& operator=(const ModuleTask&) = delete;
 
         std::packaged_task<int()> task;
-        Clock::time_point stamp;
         // Arrival order; clock readings could tie or step, a counter cannot.
         uint64_t sequence;
     };

@@ -20,6 +20,7 @@
 #include "Oru/Wy/Core/Exception.h"
 #include "Oru/Wy/Core/Logging/LogMacros.h"
 
+#include <algorithm>
 #include <exception>
 #include <future>
 #include <ios>
@@ -236,12 +237,7 @@ void Controller::Remove(iterator position)
 
 void Controller::Remove(const std::shared_ptr<Module>& module)
 {
-    for (auto it = begin(); it != end(); ++it) {
-        if (*it == module) {
-            Remove(it);
-            return;
-        }
-    }
+    Remove(std::find(begin(), end(), module));
 }
 
 bool Controller::DefaultConfigure(const std::shared_ptr<Module>& module)
@@ -327,10 +323,7 @@ void Controller::WriteModified()
     std::vector<std::future<void>> futures;
     for (const std::shared_ptr<Module>& module : _moduleList)
         module->WriteModified(futures);
-    for (std::future<void>& future : futures) {
-        if (future.valid())
-            future.get();
-    }
+    Module::WaitInOrder(futures);
 }
 
 void Controller::ClearState()

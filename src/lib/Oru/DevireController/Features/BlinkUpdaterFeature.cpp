@@ -36,11 +36,7 @@ void BlinkUpdaterFeature::ToggleBlink()
             module->WriteModified(futures);
         }
     }
-    // The futures after a failed one are released without being waited for.
-    for (std::future<void>& future : futures) {
-        if (future.valid())
-            future.get();
-    }
+    Module::WaitInOrder(futures);
 }
 
 } // namespace Oru::DevireController::Features

@@ -5,19 +5,9 @@
 
 namespace Oru::DevireController::Features {
 
-namespace {
-bool RegisterSignalArgumentType()
-{
-    // The signal names the argument without its namespace; both spellings must resolve.
-    qRegisterMetaType<DialEventArgs>();
-    qRegisterMetaType<DialEventArgs>("DialEventArgs");
-    return true;
-}
-} // namespace
-
 DialFeature::DialFeature()
 {
-    static const bool registered = RegisterSignalArgumentType();
+    static const bool registered = RegisterSignalArgument<DialEventArgs>("DialEventArgs");
     (void)registered;
 }
 

@@ -5,19 +5,9 @@
 
 namespace Oru::DevireController::Features {
 
-namespace {
-bool RegisterSignalArgumentTypes()
-{
-    // Signals name the argument without its namespace; both spellings must resolve.
-    qRegisterMetaType<KeyEventArgs>();
-    qRegisterMetaType<KeyEventArgs>("KeyEventArgs");
-    return true;
-}
-} // namespace
-
 Feature::Feature()
 {
-    static const bool registered = RegisterSignalArgumentTypes();
+    static const bool registered = RegisterSignalArgument<KeyEventArgs>("KeyEventArgs");
     (void)registered;
 }
 

@@ -1,6 +1,7 @@
 // The common base of a module's features: visitor entry points, the write hook and the notification period.
 #pragma once
 
+#include <QMetaType>
 #include <QObject>
 
 #include <atomic>
@@ -43,6 +44,18 @@ public:
     // Milliseconds between the notifications this feature wants; 0 is no wish.
     uint16_t GetNotificationPeriod() const { return _notificationPeriod.load(); }
     void SetNotificationPeriod(uint16_t milliseconds) { _notificationPeriod.store(milliseconds); }
+
+protected:
+    // Registers a signal argument type under its full name and under
+    // `shortName`, as signals spell it without its namespace, so that queued
+    // connections deliver it. Returns true, for a function-local static.
+    template <class T>
+    static bool RegisterSignalArgument(const char* shortName)
+    {
+        qRegisterMetaType<T>();
+        qRegisterMetaType<T>(shortName);
+        return true;
+    }
 
 private:
     // Programs set it while the module protocol reads it when it starts notifications.

@@ -5,19 +5,9 @@
 
 namespace Oru::DevireController::Features {
 
-namespace {
-bool RegisterSignalArgumentType()
-{
-    // The signal names the argument without its namespace; both spellings must resolve.
-    qRegisterMetaType<LeverEventArgs>();
-    qRegisterMetaType<LeverEventArgs>("LeverEventArgs");
-    return true;
-}
-} // namespace
-
 LeverFeature::LeverFeature()
 {
-    static const bool registered = RegisterSignalArgumentType();
+    static const bool registered = RegisterSignalArgument<LeverEventArgs>("LeverEventArgs");
     (void)registered;
     SetNotificationPeriod(LeverNotificationPeriod);
 }

@@ -81,7 +81,7 @@ void BaseJob::ProcessPacket(Communication::ICommunicationProtocol& protocol, std
             command.get(), &ICommandProtocol::Failed, command.get(),
             [job] {
                 if (const std::shared_ptr<BaseJob> self = job.lock())
-                    self->OnFailed();
+                    self->Abort();
             },
             Qt::DirectConnection);
         command->Execute(_timeout == 0 ? DefaultTimeoutMs : _timeout);
@@ -111,19 +111,12 @@ void BaseJob::OnAcknowledged(const Tessolan::Packet& packet, const CommandResult
     }
 }
 
-void BaseJob::OnFailed()
-{
-    const CommandEnd end([this] { OnFinished(); });
-    Cancel();
-    Finish(JobStatus::Failure);
-}
-
 void BaseJob::Abort()
 {
     const CommandEnd end([this] { OnFinished(); });
     Cancel();
-    // The exception in flight is the one to pass on; one that a Finished
-    // slot raises now replaces it, and the job has ended either way.
+    // An exception that a Finished slot raises here replaces one in flight;
+    // the job has ended either way.
     Finish(JobStatus::Failure);
 }
 

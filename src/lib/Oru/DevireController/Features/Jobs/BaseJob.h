@@ -68,10 +68,10 @@ protected:
 
 private:
     void OnAcknowledged(const Tessolan::Packet& packet, const CommandResult& data);
-    void OnFailed();
     // Emits Finished unless the job has finished before.
     void Finish(JobStatus status);
-    // Ends the job with Failure; for an exception on its way out.
+    // Ends the command in flight and the job with Failure: for a failed
+    // command, and for an exception on its way out.
     void Abort();
 
     ICommandProtocolFactory& _factory;
