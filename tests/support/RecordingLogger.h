@@ -28,11 +28,11 @@ public:
         std::lock_guard<std::mutex> lock(_mutex);
         _records.push_back({level, message, file == nullptr ? "" : file, line});
     }
-    void SetLevel(Level level) override { _level = level; }
+    void SetLevel(Level level) override { _level.store(level); }
     Level GetLevel() override
     {
         ++_levelQueries;
-        return _level;
+        return _level.load();
     }
 
     std::vector<LogRecord> Records() const
@@ -48,10 +48,22 @@ public:
             messages.push_back(record.message);
         return messages;
     }
+    // The messages at exactly `level`, in order.
+    std::vector<std::string> MessagesAt(Level level) const
+    {
+        std::lock_guard<std::mutex> lock(_mutex);
+        std::vector<std::string> messages;
+        for (const auto& record : _records) {
+            if (record.level == level)
+                messages.push_back(record.message);
+        }
+        return messages;
+    }
     int LevelQueries() const { return _levelQueries.load(); }
 
 private:
-    Level _level;
+    // Atomic: worker threads ask for it while a test may change it.
+    std::atomic<Level> _level;
     // Atomic: servers ask for the level from their worker threads.
     std::atomic<int> _levelQueries{0};
     // Guards _records.

@@ -311,10 +311,11 @@ void Controller::Start()
 
 void Controller::Stop()
 {
-    const ModuleList::Modules modules = _moduleList.Snapshot();
-    for (const std::shared_ptr<Module>& module : modules)
+    // One version of the list for both passes: every module stopped is also waited for.
+    const auto modules = _moduleList.Current();
+    for (const std::shared_ptr<Module>& module : *modules)
         module->Stop();
-    for (const std::shared_ptr<Module>& module : modules)
+    for (const std::shared_ptr<Module>& module : *modules)
         module->Wait();
 }
 

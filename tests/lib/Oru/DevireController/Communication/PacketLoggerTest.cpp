@@ -36,7 +36,9 @@ protected:
         logger = std::make_unique<RecordingLogger>(loggerLevel);
         auto owned = std::make_unique<ScriptedCommunication>(reinterpret_cast<void*>(0x1c4e0), "CBLI");
         communication = owned.get();
-        trace = std::make_unique<PacketLogger>(std::move(owned), logger.get(), flags, level);
+        // A clock that stands still: every elapsed time is 0 ms, whatever the machine's load.
+        trace = std::make_unique<PacketLogger>(std::move(owned), logger.get(), flags, level,
+                                               [] { return PacketToStream::TimePoint{}; });
     }
 
     int Write() { return trace->Write(LedRequest.data(), LedRequest.size(), 1); }

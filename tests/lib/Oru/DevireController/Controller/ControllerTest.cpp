@@ -34,7 +34,6 @@ namespace {
 
 using namespace Oru::DevireController;
 using Oru::Testing::FakeModuleInformation;
-using Oru::Testing::LogRecord;
 using Oru::Testing::RecordingLogger;
 using Oru::Testing::ScriptedCommunication;
 using Oru::Wy::Core::Version;
@@ -184,15 +183,7 @@ protected:
         return accepted;
     }
 
-    std::vector<std::string> MessagesAt(Level level) const
-    {
-        std::vector<std::string> messages;
-        for (const LogRecord& record : logger.Records()) {
-            if (record.level == level)
-                messages.push_back(record.message);
-        }
-        return messages;
-    }
+    std::vector<std::string> MessagesAt(Level level) const { return logger.MessagesAt(level); }
 
     RecordingLogger logger;
     ButtonsUpdatedCallback buttonsUpdated = &IController::IgnoreButtonsUpdated;

@@ -124,15 +124,7 @@ protected:
     // Only touched by this thread while no transfer runs elsewhere.
     std::vector<std::unique_ptr<ICommunication>>& Kept() { return _kept; }
 
-    std::vector<std::string> MessagesAt(Level level) const
-    {
-        std::vector<std::string> messages;
-        for (const auto& record : logger->Records()) {
-            if (record.level == level)
-                messages.push_back(record.message);
-        }
-        return messages;
-    }
+    std::vector<std::string> MessagesAt(Level level) const { return logger->MessagesAt(level); }
 
     // Whether any record at `level` contains `text`.
     bool Logged(Level level, const std::string& text) const

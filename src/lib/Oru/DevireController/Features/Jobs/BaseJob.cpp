@@ -38,7 +38,13 @@ BaseJob::~BaseJob() = default;
 
 bool BaseJob::IsDone() const
 {
-    return !_isProcessing.load() && _packets.empty();
+    return !_isProcessing.load() && !HasPackets();
+}
+
+bool BaseJob::HasPackets() const
+{
+    std::lock_guard<std::mutex> lock(_packetsMutex);
+    return !_packets.empty();
 }
 
 void BaseJob::Process(Communication::ICommunicationProtocol& protocol, std::vector<std::future<void>>& futures)
@@ -54,7 +60,7 @@ void BaseJob::ProcessPacket(Communication::ICommunicationProtocol& protocol, std
 {
     PRECONDITION(!_isProcessing);
     PRECONDITION(!_currentCommand);
-    if (_packets.empty()) {
+    if (!HasPackets()) {
         Finish(JobStatus::Failure);
         return;
     }
@@ -64,8 +70,12 @@ void BaseJob::ProcessPacket(Communication::ICommunicationProtocol& protocol, std
     PRECONDITION(!job.expired());
 
     _isProcessing.store(true);
-    const std::shared_ptr<Tessolan::Packet> packet = _packets.front();
-    _packets.pop_front();
+    std::shared_ptr<Tessolan::Packet> packet;
+    {
+        std::lock_guard<std::mutex> lock(_packetsMutex);
+        packet = _packets.front();
+        _packets.pop_front();
+    }
     try {
         _currentCommand = _factory.Create(protocol, futures, packet);
         // Held here as well: a command that fails inside Execute ends the job's hold on it.
@@ -106,7 +116,7 @@ void BaseJob::OnAcknowledged(const Tessolan::Packet& packet, const CommandResult
     if (!accepted) {
         Cancel();
         Finish(JobStatus::Failure);
-    } else if (_packets.empty()) {
+    } else if (!HasPackets()) {
         Finish(JobStatus::Success);
     }
 }
@@ -128,6 +138,7 @@ void BaseJob::OnFinished() noexcept
 
 void BaseJob::Cancel()
 {
+    std::lock_guard<std::mutex> lock(_packetsMutex);
     _packets.clear();
 }
 
@@ -145,7 +156,9 @@ void BaseJob::NotifyProgress(uint16_t sector, uint16_t offset)
 
 void BaseJob::AppendPacket(const uint8_t* bytes, std::size_t size)
 {
-    _packets.push_back(std::make_shared<Tessolan::Packet>(Tessolan::Packet::FromReport(bytes, size)));
+    auto packet = std::make_shared<Tessolan::Packet>(Tessolan::Packet::FromReport(bytes, size));
+    std::lock_guard<std::mutex> lock(_packetsMutex);
+    _packets.push_back(std::move(packet));
 }
 
 } // namespace Oru::DevireController::Features

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 namespace Oru::DevireController::Tessolan {
@@ -29,8 +30,8 @@ class ICommandProtocolFactory;
 // completion threw, or when a write pass dropped a completion unrun
 // (Failure), or at the first Process of a job without packets (Failure).
 //
-// _isProcessing and _finished are atomics because IsDone may be asked from
-// another thread; everything else is touched only by the driving thread and
+// _isProcessing and _finished are atomics, and the packet list is locked,
+// because IsDone may be asked from another thread; everything else is touched only by the driving thread and
 // the thread that waits for the write passes' futures, which in this system
 // are one and the same.
 class BaseJob : public IJob, public std::enable_shared_from_this<BaseJob>
@@ -67,6 +68,7 @@ protected:
     ILogger* const _logger;
 
 private:
+    bool HasPackets() const;
     void OnAcknowledged(const Tessolan::Packet& packet, const CommandResult& data);
     // Emits Finished unless the job has finished before.
     void Finish(JobStatus status);
@@ -80,6 +82,8 @@ private:
     // The only owner apart from the completion in flight.
     std::shared_ptr<ICommandProtocol> _currentCommand;
     const int _timeout;
+    // Guards _packets.
+    mutable std::mutex _packetsMutex;
     std::deque<std::shared_ptr<Tessolan::Packet>> _packets;
 };
 

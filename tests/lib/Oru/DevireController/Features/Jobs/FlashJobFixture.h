@@ -161,15 +161,7 @@ protected:
     }
 
     // The messages logged at `level`.
-    std::vector<std::string> Logged(oru::logging::ILogger::Level level) const
-    {
-        std::vector<std::string> messages;
-        for (const auto& record : logger.Records()) {
-            if (record.level == level)
-                messages.push_back(record.message);
-        }
-        return messages;
-    }
+    std::vector<std::string> Logged(oru::logging::ILogger::Level level) const { return logger.MessagesAt(level); }
 
     Oru::DevireController::ModuleTaskQueue queue;
     ScriptedCommunication communication;
