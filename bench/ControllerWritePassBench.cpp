@@ -123,8 +123,7 @@ void BM_ModuleByModuleWritePass(benchmark::State& state)
         for (const std::shared_ptr<Module>& module : panel.Controller()) {
             std::vector<std::future<void>> futures;
             module->WriteModified(futures);
-            for (std::future<void>& future : futures)
-                future.get();
+            Module::WaitInOrder(futures);
         }
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));

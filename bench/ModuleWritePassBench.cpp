@@ -52,8 +52,7 @@ void BM_FullWritePassAllLedsAndIcons(benchmark::State& state)
             oled.SetIcon(slot, phase ? 1 : 2, phase ? 1 : 2);
         std::vector<std::future<void>> futures;
         module->WriteModified(futures);
-        for (auto& future : futures)
-            future.get();
+        Module::WaitInOrder(futures);
         ++passes;
     }
     const double outPerPass = static_cast<double>(wire->out) / static_cast<double>(passes);
