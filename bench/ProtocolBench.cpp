@@ -34,7 +34,7 @@ std::vector<uint8_t> LedRequest()
 // One LED request after another through a protocol over `queue` and `module`.
 void RunTransactions(benchmark::State& state, ModuleTaskQueue& queue, InstantModule& module)
 {
-    CommunicationProtocolTessolan protocol(queue, module, {});
+    CommunicationProtocolTessolan protocol(queue, std::shared_ptr<InstantModule>(&module, [](InstantModule*) {}), {});
     const std::vector<uint8_t> request = LedRequest();
     auto result = std::make_shared<std::vector<uint8_t>>();
     for (auto _ : state) {

@@ -2,7 +2,8 @@
 #include "Oru/DevireController/Module.h"
 
 #include "Oru/DevireController/Communication/CommunicationProtocol.h"
-#include "Oru/DevireController/Controller/Logger.h"
+#include "Oru/DevireController/Communication/CommunicationError.h"
+#include "Oru/DevireController/Logger.h"
 #include "Oru/DevireController/Features/BlinkUpdaterFeature.h"
 #include "Oru/DevireController/Features/ButtonsFeature.h"
 #include "Oru/DevireController/Features/DialFeature.h"
@@ -27,6 +28,12 @@ namespace Oru::DevireController {
 namespace {
 
 using Clock = ModuleTaskQueue::Clock;
+using Communication::CommunicationError;
+using Oru::Wy::Core::MutexLock;
+
+// How many module dispatches the calling thread is inside: such a thread
+// never waits for another thread's dispatch.
+thread_local int DispatchDepth = 0;
 
 // Reaches the protected constructor for make_shared, so that the module and
 // its reference counts share one allocation.
@@ -90,15 +97,8 @@ Module::Module(std::unique_ptr<Communication::ICommunication>&& communication,
 
 Module::~Module()
 {
-    _runState.store(2);
-    PostWakeUp();
+    Module::Stop();
     Module::Wait();
-}
-
-void Module::PostWakeUp()
-{
-    // The future is dropped: nobody waits for this task.
-    AddTask([] { return 1; }, Clock::now());
 }
 
 void Module::NotifyButtonChanged()
@@ -147,22 +147,31 @@ void Module::SetBlinkInterval(uint16_t milliseconds)
         updater->Stop();
         return;
     }
+    const bool foreign = IsThreadProcessing();
+    if (foreign && IsStopped())
+        throw DevireControllerException(ORU_SOURCE_INFO, "SetBlinkInterval: module " + GetName() + " is stopped");
     // On the dispatching thread the task runs inside this wait (a deferred
-    // future); from another thread the call blocks until the next dispatch.
-    AddTask(
+    // future); another thread waits for the next dispatch, within a bound.
+    std::future<int> set = AddTask(
         [this, milliseconds] {
             _lastBlink = Clock::now();
             _blinkInterval = milliseconds;
             return 1;
         },
-        Clock::now())
-        .get();
+        Clock::now());
+    if (!WaitForTask(set))
+        throw DevireControllerException(ORU_SOURCE_INFO, "SetBlinkInterval: no thread dispatched module " +
+                                                             GetName() + " within " +
+                                                             std::to_string(GetTaskWait().count()) + " ms");
+    if (set.get() == CommunicationError::NoDevice)
+        throw DevireControllerException(ORU_SOURCE_INFO, "SetBlinkInterval: module " + GetName() + " is stopped");
 }
 
 std::future<void> Module::Start(bool notificationsOff)
 {
+    Reopen();
     _notificationsStopped = notificationsOff;
-    _runState.store(1);
+    _runState.store(Started);
     OnReady(*this);
     return {};
 }
@@ -181,22 +190,47 @@ std::future<void> Module::StopNotifications()
 
 void Module::Stop()
 {
-    _runState.store(2);
-    PostWakeUp();
+    _runState.store(Stopped);
+    // Nothing queued may wait for a dispatcher that is about to end; the
+    // wake-up lets a waiting dispatcher see the stop at once.
+    Close(CommunicationError::NoDevice);
 }
 
 void Module::Wait()
 {
-    std::unique_ptr<Communication::ICommunication> communication;
+    std::shared_ptr<Communication::ICommunication> communication;
     {
         // A dispatch in progress ends soon after Stop; one that starts later
-        // finds the module stopping and touches nothing.
-        std::lock_guard<std::recursive_mutex> dispatch(_dispatchMutex);
-        std::lock_guard<std::mutex> lock(_communicationMutex);
+        // finds the module stopped and touches nothing.
+        MutexLock dispatch(_dispatchMutex);
+        if (DispatchDepth == 0)
+            dispatch.WaitUntil(_dispatchEnded, Clock::now() + GetTaskWait(), [this]() ORU_REQUIRES(_dispatchMutex) {
+                return _dispatchers == 0;
+            });
+    }
+    {
+        MutexLock lock(_communicationMutex);
         communication.swap(_communication);
     }
-    // Destroyed outside the locks: ending its input and output may report the
+    // Released outside the locks: ending its input and output may report the
     // device's removal, and the removal path asks HasDevice.
+}
+
+void Module::EnterDispatch()
+{
+    MutexLock lock(_dispatchMutex);
+    ++_dispatchers;
+    ++DispatchDepth;
+}
+
+void Module::ExitDispatch()
+{
+    {
+        MutexLock lock(_dispatchMutex);
+        --_dispatchers;
+        --DispatchDepth;
+    }
+    _dispatchEnded.notify_all();
 }
 
 bool Module::WaitInputEvents(int milliseconds)
@@ -204,10 +238,16 @@ bool Module::WaitInputEvents(int milliseconds)
     int timeout = milliseconds;
     if (timeout <= 0)
         return false;
-    std::lock_guard<std::recursive_mutex> dispatch(_dispatchMutex);
+    EnterDispatch();
+    // Also when a task or the idle function throws.
+    struct Exit
+    {
+        Module& module;
+        ~Exit() { module.ExitDispatch(); }
+    } exit{*this};
     for (;;) {
         const int state = _runState.load();
-        if (state != 0 && state != 1)
+        if (state != Created && state != Started)
             return false;
 
         if (_blinkInterval != 0) {
@@ -327,6 +367,14 @@ void Module::ThrowNoCommunication(Oru::Wy::Core::SourceInfo source) const
     throw DevireControllerException(source, message.str());
 }
 
+std::shared_ptr<Communication::ICommunication> Module::GetSharedCommunication() const
+{
+    MutexLock lock(_communicationMutex);
+    if (!_communication)
+        ThrowNoCommunication(ORU_SOURCE_INFO);
+    return _communication;
+}
+
 Communication::ICommunication& Module::GetCommunication() const
 {
     return WithCommunication([](Communication::ICommunication& c) -> Communication::ICommunication& { return c; },
@@ -352,7 +400,7 @@ std::string Module::GetId() const
 
 bool Module::HasDevice(void* device) const
 {
-    std::lock_guard<std::mutex> lock(_communicationMutex);
+    MutexLock lock(_communicationMutex);
     return _communication && _communication->IsDevice(device);
 }
 

@@ -9,13 +9,19 @@ ModuleList::ModuleList() : _modules(std::make_shared<const Modules>()) {}
 
 std::size_t ModuleList::Add(const std::shared_ptr<Module>& module)
 {
-    std::lock_guard<std::mutex> lock(_mutex);
+    Oru::Wy::Core::MutexLock lock(_mutex);
     return Append(module);
+}
+
+bool ModuleList::Contains(const std::shared_ptr<Module>& module) const
+{
+    Oru::Wy::Core::MutexLock lock(_mutex);
+    return std::find(_modules->begin(), _modules->end(), module) != _modules->end();
 }
 
 std::pair<bool, std::size_t> ModuleList::AddIfAbsent(const std::shared_ptr<Module>& module)
 {
-    std::lock_guard<std::mutex> lock(_mutex);
+    Oru::Wy::Core::MutexLock lock(_mutex);
     if (std::find(_modules->begin(), _modules->end(), module) != _modules->end())
         return {false, _modules->size()};
     return {true, Append(module)};
@@ -37,7 +43,7 @@ bool ModuleList::Remove(const std::shared_ptr<Module>& module)
     // Declared before the lock so that it is released after it: a last
     // reference to a removed module then dies outside the lock.
     std::shared_ptr<const Modules> previous;
-    std::lock_guard<std::mutex> lock(_mutex);
+    Oru::Wy::Core::MutexLock lock(_mutex);
     if (std::find(_modules->begin(), _modules->end(), module) == _modules->end())
         return false;
     auto modules = std::make_shared<Modules>();
@@ -52,7 +58,7 @@ ModuleList::Modules ModuleList::Clear()
 {
     std::shared_ptr<const Modules> previous;
     {
-        std::lock_guard<std::mutex> lock(_mutex);
+        Oru::Wy::Core::MutexLock lock(_mutex);
         previous = Replace(std::make_shared<const Modules>());
     }
     return *previous;
@@ -65,13 +71,13 @@ ModuleList::Modules ModuleList::Snapshot() const
 
 std::shared_ptr<const ModuleList::Modules> ModuleList::Current() const
 {
-    std::lock_guard<std::mutex> lock(_mutex);
+    Oru::Wy::Core::MutexLock lock(_mutex);
     return _modules;
 }
 
 std::size_t ModuleList::Size() const
 {
-    std::lock_guard<std::mutex> lock(_mutex);
+    Oru::Wy::Core::MutexLock lock(_mutex);
     return _modules->size();
 }
 

@@ -1,10 +1,11 @@
 // The controller's list of connected modules, shared with the blink updater that walks it.
 #pragma once
 
+#include "Oru/Wy/Core/System/Mutex.h"
+
 #include <cstddef>
 #include <iterator>
 #include <memory>
-#include <mutex>
 #include <utility>
 #include <vector>
 
@@ -72,18 +73,27 @@ public:
 
     // Appends `module` and returns how many modules the list holds afterwards,
     // so that the caller knows, with the same lock, whether it added the first.
+    // Threads: any.
     std::size_t Add(const std::shared_ptr<Module>& module);
+    // Threads: any.
+    bool Contains(const std::shared_ptr<Module>& module) const;
     // Appends `module` unless it is listed already. Returns whether it was
     // added and the number of modules afterwards, both under one lock.
+    // Threads: any.
     std::pair<bool, std::size_t> AddIfAbsent(const std::shared_ptr<Module>& module);
     // Removes every entry of `module`; false when it was not in the list.
+    // Threads: any.
     bool Remove(const std::shared_ptr<Module>& module);
     // Empties the list and hands back what it held, in list order.
+    // Threads: any.
     Modules Clear();
     // The modules in list order; they stay alive while the copy holds them.
+    // Threads: any.
     Modules Snapshot() const;
     // The current version itself, without copying it.
+    // Threads: any.
     std::shared_ptr<const Modules> Current() const;
+    // Threads: any.
     std::size_t Size() const;
 
     Iterator begin() const { return Iterator(Current()); }
@@ -92,14 +102,14 @@ public:
 private:
     // Under the lock: makes a new version with `module` at the end and
     // returns its size.
-    std::size_t Append(const std::shared_ptr<Module>& module);
+    std::size_t Append(const std::shared_ptr<Module>& module) ORU_REQUIRES(_mutex);
     // Replaces the current version; the old one is released by the caller,
     // after the lock, so that no module's destructor runs under it.
-    std::shared_ptr<const Modules> Replace(std::shared_ptr<const Modules> modules);
+    std::shared_ptr<const Modules> Replace(std::shared_ptr<const Modules> modules) ORU_REQUIRES(_mutex);
 
     // Guards the _modules pointer; the vectors it points to never change.
-    mutable std::mutex _mutex;
-    std::shared_ptr<const Modules> _modules;
+    mutable Oru::Wy::Core::Mutex _mutex;
+    std::shared_ptr<const Modules> _modules ORU_GUARDED_BY(_mutex);
 };
 
 } // namespace Oru::DevireController

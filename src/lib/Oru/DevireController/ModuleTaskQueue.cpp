@@ -7,11 +7,33 @@
 
 namespace Oru::DevireController {
 
-ModuleTaskQueue::ModuleTask::ModuleTask() : task([] { return 0; }), sequence(0) {}
+ModuleTaskQueue::ModuleTask::ModuleTask() : sequence(0) {}
 
-ModuleTaskQueue::ModuleTask::ModuleTask(std::packaged_task<int()>&& work, uint64_t order)
-    : task(std::move(work)), sequence(order)
+ModuleTaskQueue::ModuleTask::ModuleTask(std::function<int()>&& function, uint64_t order)
+    : work(std::move(function)), sequence(order)
 {
+}
+
+void ModuleTaskQueue::ModuleTask::Run()
+{
+    if (!work)
+        return;
+    try {
+        promise.set_value(work());
+    } catch (...) {
+        promise.set_exception(std::current_exception());
+    }
+    work = nullptr;
+}
+
+void ModuleTaskQueue::ModuleTask::Complete(int result)
+{
+    if (!work)
+        return;
+    // Dropped before the result is published, so that what the work holds
+    // is released before a waiter goes on.
+    work = nullptr;
+    promise.set_value(result);
 }
 
 ModuleTaskQueue::ModuleTaskQueue() : ModuleTaskQueue(DefaultIdleInstallWait) {}
@@ -43,22 +65,93 @@ std::future<int> ModuleTaskQueue::AddTask(std::function<int()>&& task, Clock::ti
     if (!IsThreadProcessing())
         return std::async(std::launch::deferred, std::move(task));
 
-    std::packaged_task<int()> work(std::move(task));
-    std::future<int> future = work.get_future();
-    ModuleTask queued(std::move(work), _nextSequence.fetch_add(1));
+    ModuleTask queued(std::move(task), _nextSequence.fetch_add(1));
+    std::future<int> future = queued.promise.get_future();
+    if (_closed.load(std::memory_order_acquire)) {
+        queued.Complete(_closeResult.load());
+        return future;
+    }
     _queue.Insert(std::move(queued),
                   [](const ModuleTask& item, const ModuleTask& waiting) { return item.sequence < waiting.sequence; });
     ++_totalTaskCounter;
+    // A Close between the check above and the insertion has already drained
+    // the queue: drain again, so that this task cannot wait for ever.
+    if (_closed.load(std::memory_order_acquire))
+        CompleteQueuedTasks();
     return future;
+}
+
+void ModuleTaskQueue::RunOrComplete(ModuleTask& task)
+{
+    if (_closed.load(std::memory_order_acquire))
+        task.Complete(_closeResult.load());
+    else
+        task.Run();
 }
 
 void ModuleTaskQueue::RunQueuedTasks()
 {
-    // The only consumer is this thread, so a non-empty queue stays non-empty until popped.
-    while (!_queue.IsEmpty()) {
-        ModuleTask task = _queue.Pop();
-        task.task();
-    }
+    // Close may drain the queue from another thread, so every pop is a try.
+    ModuleTask task;
+    while (_queue.TryPop(task, std::chrono::milliseconds(0)))
+        RunOrComplete(task);
+}
+
+void ModuleTaskQueue::CompleteQueuedTasks()
+{
+    const int result = _closeResult.load();
+    ModuleTask task;
+    while (_queue.TryPop(task, std::chrono::milliseconds(0)))
+        task.Complete(result);
+}
+
+void ModuleTaskQueue::Close(int result)
+{
+    _closeResult.store(result);
+    _closed.store(true, std::memory_order_release);
+    CompleteQueuedTasks();
+    // Wakes a dispatcher that waits on the empty queue; it runs nothing.
+    _queue.Insert(ModuleTask([] { return 1; }, _nextSequence.fetch_add(1)),
+                  [](const ModuleTask& item, const ModuleTask& waiting) { return item.sequence < waiting.sequence; });
+    ++_totalTaskCounter;
+}
+
+void ModuleTaskQueue::Reopen()
+{
+    _closed.store(false, std::memory_order_release);
+}
+
+bool ModuleTaskQueue::IsClosed() const
+{
+    return _closed.load(std::memory_order_acquire);
+}
+
+bool ModuleTaskQueue::WaitForTask(std::future<int>& future) const
+{
+    const std::future_status status = future.wait_for(GetTaskWait());
+    return status != std::future_status::timeout;
+}
+
+int ModuleTaskQueue::WaitForResult(std::future<int>& future, int expired) const
+{
+    return WaitForResult(future, expired, GetTaskWait());
+}
+
+int ModuleTaskQueue::WaitForResult(std::future<int>& future, int expired, std::chrono::milliseconds wait)
+{
+    if (future.wait_for(wait) == std::future_status::timeout)
+        return expired;
+    return future.get();
+}
+
+std::chrono::milliseconds ModuleTaskQueue::GetTaskWait() const
+{
+    return std::chrono::milliseconds(_taskWaitMs.load());
+}
+
+void ModuleTaskQueue::SetTaskWait(std::chrono::milliseconds wait)
+{
+    _taskWaitMs.store(wait.count());
 }
 
 namespace {
@@ -112,8 +205,8 @@ int ModuleTaskQueue::DispatchTasks(int milliseconds)
                 // The idle call may have used part of the time: wait only for what is left.
                 const int64_t left = std::max<int64_t>(RemainingMilliseconds(start, budget), 0);
                 ModuleTask task;
-                _queue.TryPop(task, std::chrono::milliseconds(left));
-                task.task();
+                if (_queue.TryPop(task, std::chrono::milliseconds(left)))
+                    RunOrComplete(task);
             }
         }
 

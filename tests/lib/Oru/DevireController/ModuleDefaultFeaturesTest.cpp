@@ -1,7 +1,7 @@
 // The default feature set of each module type: which features, in which order, with which counts, and its log line.
 #include "Oru/DevireController/Module.h"
 
-#include "Oru/DevireController/Controller/Logger.h"
+#include "Oru/DevireController/Logger.h"
 #include "Oru/DevireController/DevireControllerException.h"
 #include "Oru/DevireController/Features/ButtonsFeature.h"
 #include "Oru/DevireController/Features/DialFeature.h"

@@ -1,6 +1,7 @@
 // The module: creation, feature lookup, identity, life cycle, the blink rhythm, write passes and the per-type counts.
 #include "Oru/DevireController/Module.h"
 
+#include "Oru/DevireController/Communication/CommunicationError.h"
 #include "Oru/DevireController/DevireControllerException.h"
 #include "Oru/DevireController/Features/BlinkUpdaterFeature.h"
 #include "Oru/DevireController/Features/FeaturesVisitor.h"
@@ -159,7 +160,7 @@ protected:
 
     Log log;
     int buttonsUpdated = 0;
-    // Kept here for the module's whole life: the module holds it by reference.
+    // The module takes its own copy.
     ButtonsUpdatedCallback onButtonsUpdated = [this](const Module&) {
         ++buttonsUpdated;
         log.push_back("buttons updated");
@@ -212,19 +213,19 @@ TEST_F(ModuleObjectTest, CreateWithoutButtonsUpdatedFunctionFailsAndDestroysTheC
     EXPECT_TRUE(destroyed);
 }
 
-// The module must call the creator's function object, not a copy taken at creation.
-TEST_F(ModuleObjectTest, ButtonsUpdatedFunctionIsHeldByReference)
+// The module keeps its own copy: the creator's function object may change or go.
+TEST_F(ModuleObjectTest, ButtonsUpdatedFunctionIsCopiedAtCreation)
 {
     auto feature = std::make_shared<RecordingFeature>(log, "a");
     feature->buttonChanged = true;
     module->AddFeature(feature);
     int replaced = 0;
     onButtonsUpdated = [&](const Module&) { ++replaced; };
-    Tessolan::CommunicationProtocolTessolan protocol(*module, *communication, {});
+    Tessolan::CommunicationProtocolTessolan protocol(*module, module->GetSharedCommunication(), {});
     std::vector<std::future<void>> futures;
     module->WriteModified(protocol, futures);
-    EXPECT_EQ(1, replaced);
-    EXPECT_EQ(0, buttonsUpdated);
+    EXPECT_EQ(0, replaced);
+    EXPECT_EQ(1, buttonsUpdated);
 }
 
 TEST_F(ModuleObjectTest, AddFeatureRefusesAnEmptyPointer)
@@ -493,7 +494,7 @@ TEST_F(ModuleObjectTest, WritePassCallsTheButtonsUpdatedFunctionOnceAfterAllFeat
     auto b = std::make_shared<RecordingFeature>(log, "b");
     module->AddFeature(a);
     module->AddFeature(b);
-    Tessolan::CommunicationProtocolTessolan protocol(*module, *communication, {});
+    Tessolan::CommunicationProtocolTessolan protocol(*module, module->GetSharedCommunication(), {});
     std::vector<std::future<void>> futures;
 
     module->WriteModified(protocol, futures);
@@ -520,7 +521,7 @@ TEST_F(ModuleObjectTest, FailingFeatureWriteEndsThePass)
     a->fails = true;
     module->AddFeature(a);
     module->AddFeature(b);
-    Tessolan::CommunicationProtocolTessolan protocol(*module, *communication, {});
+    Tessolan::CommunicationProtocolTessolan protocol(*module, module->GetSharedCommunication(), {});
     std::vector<std::future<void>> futures;
     EXPECT_THROW(module->WriteModified(protocol, futures), std::runtime_error);
     EXPECT_EQ((Log{"write a"}), log);
@@ -586,4 +587,78 @@ TEST(ModuleTest, TypesOutsideTheTableThrow)
             }
         }
     }
+}
+
+// A stopped module's dispatcher may be gone: nothing queued on it may wait for ever.
+TEST_F(ModuleObjectTest, StopCompletesQueuedAndLaterForeignTasksWithTheNoDeviceResult)
+{
+    std::atomic<int> ran{0};
+    std::future<int> queued;
+    std::thread poster([&] { queued = module->AddTask([&] { return ++ran; }, Clock::now()); });
+    poster.join();
+    module->Stop();
+    ASSERT_EQ(std::future_status::ready, queued.wait_for(0s));
+    EXPECT_EQ(Communication::CommunicationError::NoDevice, queued.get());
+
+    std::future<int> later;
+    std::thread latePoster([&] { later = module->AddTask([&] { return ++ran; }, Clock::now()); });
+    latePoster.join();
+    ASSERT_EQ(std::future_status::ready, later.wait_for(0s));
+    EXPECT_EQ(Communication::CommunicationError::NoDevice, later.get());
+    EXPECT_EQ(0, ran.load());
+
+    // The dispatching thread's own work still runs when it waits for it.
+    EXPECT_EQ(1, module->AddTask([&] { return ++ran; }, Clock::now()).get());
+}
+
+// From a thread that does not dispatch: refused on a stopped module, and
+// otherwise bounded by the task wait when no thread dispatches.
+TEST_F(ModuleObjectTest, SetBlinkIntervalFromAnotherThreadNeverWaitsForEver)
+{
+    AddBlinkUpdater();
+    module->SetTaskWait(50ms);
+    const std::string name = module->GetName();
+    std::string undispatched;
+    std::thread caller([&] {
+        try {
+            module->SetBlinkInterval(500);
+        } catch (const DevireControllerException& e) {
+            undispatched = e.what();
+        }
+    });
+    caller.join();
+    EXPECT_NE(std::string::npos, undispatched.find("SetBlinkInterval: no thread dispatched module " + name +
+                                                   " within 50 ms"))
+        << undispatched;
+
+    module->Stop();
+    std::string stopped;
+    std::thread late([&] {
+        try {
+            module->SetBlinkInterval(500);
+        } catch (const DevireControllerException& e) {
+            stopped = e.what();
+        }
+    });
+    late.join();
+    EXPECT_NE(std::string::npos, stopped.find("SetBlinkInterval: module " + name + " is stopped")) << stopped;
+}
+
+// A transaction queued before Wait holds the communication until it has run.
+TEST_F(ModuleObjectTest, QueuedTransactionKeepsTheCommunicationAfterWait)
+{
+    communication->OnRequest(0, 0, {{ScriptedCommunication::Acknowledgement(0, 0)}});
+    const std::vector<uint8_t> request{0x00, 0x00, 0x03, 0x10, 0x20, 0x30};
+    std::future<int> written;
+    {
+        Tessolan::CommunicationProtocolTessolan protocol(*module, module->GetSharedCommunication(), {});
+        std::thread requester(
+            [&] { written = protocol.TransmitCommand(request.data(), request.size(), nullptr, 20, 1); });
+        requester.join();
+    }
+    module->Wait();
+    EXPECT_FALSE(communicationDestroyed);
+    module->DispatchTasks(0);
+    EXPECT_EQ(6, written.get());
+    EXPECT_TRUE(communicationDestroyed);
 }

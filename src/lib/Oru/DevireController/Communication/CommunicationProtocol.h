@@ -3,6 +3,8 @@
 
 #include "Oru/DevireController/Communication/ICommunicationProtocol.h"
 
+#include <memory>
+
 namespace Oru::DevireController {
 class ModuleTaskQueue;
 }
@@ -14,15 +16,18 @@ class ICommunication;
 class CommunicationProtocol : public ICommunicationProtocol
 {
 public:
-    // Both are kept by reference: the module owns them and outlives the protocol's work.
-    CommunicationProtocol(ModuleTaskQueue& taskQueue, ICommunication& communication);
+    // The task queue is kept by reference and used only while a transaction
+    // is requested; the communication is shared with the module, so that a
+    // queued transaction keeps it alive. An empty communication throws
+    // PreCondition.
+    CommunicationProtocol(ModuleTaskQueue& taskQueue, std::shared_ptr<ICommunication> communication);
 
     // The communication's handle as printed by "%p", a blank and its name.
     std::string GetId() const override;
 
 protected:
     ModuleTaskQueue& _taskQueue;
-    ICommunication& _communication;
+    const std::shared_ptr<ICommunication> _communication;
 };
 
 // The identity text shared by protocols and modules: the handle as by "%p", a blank, the name.

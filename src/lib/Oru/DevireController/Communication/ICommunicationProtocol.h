@@ -36,4 +36,9 @@ public:
     virtual void NotifyButtonChanged() = 0;
 };
 
+// The result of a transaction's future. A deferred one runs now; a queued
+// one that no dispatcher ran within the task queue's default task wait gives
+// the time-out result, so that no write pass waits without a bound.
+int AwaitTransaction(std::future<int>& transaction);
+
 } // namespace Oru::DevireController::Communication

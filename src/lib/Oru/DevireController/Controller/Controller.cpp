@@ -1,12 +1,14 @@
 // Accepting, configuring and removing modules, and the start, write and stop fan-outs.
 #include "Oru/DevireController/Controller/Controller.h"
 
+#include "Oru/DevireController/Communication/CommunicationError.h"
 #include "Oru/DevireController/Communication/IBus.h"
 #include "Oru/DevireController/Communication/PacketLogger.h"
 #include "Oru/DevireController/Communication/PacketLoggerFlags.h"
 #include "Oru/DevireController/Controller/DialFilterProvider.h"
 #include "Oru/DevireController/Controller/LeverFilterProvider.h"
-#include "Oru/DevireController/Controller/Logger.h"
+#include "Oru/DevireController/Logger.h"
+#include "Oru/DevireController/ModuleState.h"
 #include "Oru/DevireController/Features/BlinkUpdaterFeature.h"
 #include "Oru/DevireController/Features/DialFeature.h"
 #include "Oru/DevireController/Features/FeaturesVisitor.h"
@@ -27,6 +29,69 @@
 #include <vector>
 
 namespace Oru::DevireController {
+
+using Oru::Wy::Core::MutexLock;
+
+// What the bus's hooks reach the controller through. Unhook ends new calls
+// and waits for the calls in progress on other threads; the mutex is never
+// held while a call runs.
+class Controller::BusHook
+{
+public:
+    explicit BusHook(Controller& controller) : _controller(&controller) {}
+
+    // Runs `call` with the controller unless it was unhooked; `otherwise` is the result then.
+    template <class Call, class Result>
+    Result Invoke(Call&& call, Result otherwise) ORU_EXCLUDES(_mutex)
+    {
+        Controller* controller = nullptr;
+        {
+            MutexLock lock(_mutex);
+            if (_controller == nullptr)
+                return otherwise;
+            controller = _controller;
+            ++_calls;
+        }
+        ++CallDepth();
+        struct End
+        {
+            BusHook& hook;
+            ~End()
+            {
+                --CallDepth();
+                {
+                    MutexLock lock(hook._mutex);
+                    --hook._calls;
+                }
+                hook._ended.notify_all();
+            }
+        } end{*this};
+        return call(*controller);
+    }
+
+    // A call in progress on the unhooking thread itself is not waited for.
+    void Unhook() ORU_EXCLUDES(_mutex)
+    {
+        const int own = CallDepth();
+        MutexLock lock(_mutex);
+        _controller = nullptr;
+        lock.Wait(_ended, [this, own]() ORU_REQUIRES(_mutex) { return _calls <= own; });
+    }
+
+private:
+    // The hook calls the calling thread is inside, of any controller.
+    static int& CallDepth()
+    {
+        static thread_local int depth = 0;
+        return depth;
+    }
+
+    // Guards the controller pointer and the number of calls in progress.
+    Oru::Wy::Core::Mutex _mutex;
+    std::condition_variable _ended;
+    Controller* _controller ORU_GUARDED_BY(_mutex);
+    int _calls ORU_GUARDED_BY(_mutex) = 0;
+};
 
 namespace {
 
@@ -70,7 +135,8 @@ Controller::Controller(ILogger* logger, bool testDriver, const std::shared_ptr<C
       _leverFilter(std::make_shared<LeverFilterProvider>()),
       _dialFilter(std::make_shared<DialFilterProvider>()),
       _filter(&IController::AcceptAll),
-      _decorate(&IController::NoDecoration)
+      _decorate(&IController::NoDecoration),
+      _busHook(std::make_shared<BusHook>(*this))
 {
     Logger::SetInstance(logger);
     if (testDriver)
@@ -79,11 +145,13 @@ Controller::Controller(ILogger* logger, bool testDriver, const std::shared_ptr<C
 
 Controller::~Controller()
 {
+    _busHook->Unhook();
     try {
         Finalize();
     } catch (const std::exception& e) {
         ORU_LOG_ERROR(_logger, "Controller::~Controller " << e.what());
     }
+    Logger::ResetInstance(_logger);
 }
 
 Oru::Wy::Core::Version Controller::GetVersion() const
@@ -97,7 +165,7 @@ void Controller::ProtectedInitialize(Communication::IBus& bus, Filter filter, De
 {
     ORU_LOG_TRACE(_logger, "Controller::Initialize");
     {
-        std::lock_guard<std::mutex> lock(_mutex);
+        MutexLock lock(_mutex);
         if (filter) {
             _filter = std::move(filter);
         } else {
@@ -118,22 +186,32 @@ void Controller::ProtectedInitialize(Communication::IBus& bus, Filter filter, De
             _configure = [this](const std::shared_ptr<Module>& module) { DefaultConfigure(module); };
         }
     }
+    const std::shared_ptr<BusHook> hook = _busHook;
     bus.SetCallback(
-        [this](std::unique_ptr<Communication::ICommunication>&& communication,
+        [hook](std::unique_ptr<Communication::ICommunication>&& communication,
                const std::shared_ptr<ModuleInformation>& information) {
-            return OnArrival(std::move(communication), information);
+            return hook->Invoke(
+                [&](Controller& controller) { return controller.OnArrival(std::move(communication), information); },
+                false);
         },
-        [this](void* device) { OnRemoval(device); });
+        [hook](void* device) {
+            hook->Invoke(
+                [device](Controller& controller) {
+                    controller.OnRemoval(device);
+                    return true;
+                },
+                false);
+        });
 }
 
 bool Controller::AcceptAuto(const ModuleInformation& information) const
 {
-    const int state = static_cast<int>(information.GetState());
-    if (state == 4) {
-        ORU_LOG_DEBUG(_logger, information.GetName() << " not ready, state = " << state);
+    const ModuleState state = information.GetState();
+    if (state == ModuleState::BootLoader) {
+        ORU_LOG_DEBUG(_logger, information.GetName() << " not ready, state = " << static_cast<int>(state));
         return false;
     }
-    return state > 0;
+    return static_cast<int>(state) > static_cast<int>(ModuleState::Unknown);
 }
 
 bool Controller::OnArrival(std::unique_ptr<Communication::ICommunication>&& communication,
@@ -142,7 +220,7 @@ bool Controller::OnArrival(std::unique_ptr<Communication::ICommunication>&& comm
     Filter filter;
     Decorator decorate;
     {
-        std::lock_guard<std::mutex> lock(_mutex);
+        MutexLock lock(_mutex);
         PRECONDITION(_filter);
         PRECONDITION(_decorate);
         PRECONDITION(_configure);
@@ -168,18 +246,28 @@ void Controller::Connect(const std::shared_ptr<Module>& module)
 {
     Configure configure;
     {
-        std::lock_guard<std::mutex> lock(_mutex);
+        MutexLock lock(_mutex);
         PRECONDITION(_configure);
         configure = _configure;
     }
-    const auto [added, count] = _moduleList.AddIfAbsent(module);
-    if (added)
+    // Configured before it is listed: the walks of the program's and the
+    // web server's threads never see its features change, and a module
+    // whose configuration throws is never listed.
+    const bool listed = _moduleList.Contains(module);
+    if (!listed)
         module->OnInputChanged += [this](Module& reporting) { EnableOtherHysteresis(reporting); };
     configure(module);
-    if (count == 1) {
-        module->AddFeature(std::make_shared<Features::BlinkUpdaterFeature>(_moduleList));
-        module->SetBlinkInterval(_blinkInterval.load());
+    bool first = false;
+    {
+        MutexLock lock(_connectMutex);
+        first = _moduleList.Size() == (listed ? 1 : 0);
+        if (first)
+            module->AddFeature(std::make_shared<Features::BlinkUpdaterFeature>(_moduleList));
+        if (!listed)
+            _moduleList.Add(module);
     }
+    if (first)
+        module->SetBlinkInterval(_blinkInterval.load());
     _connected(module);
     // Weak: the module owns its callbacks, so a strong handle would keep it alive forever.
     const std::weak_ptr<Module> weak = module;
@@ -191,7 +279,7 @@ void Controller::Connect(const std::shared_ptr<Module>& module)
 
 void Controller::OnModuleError(const std::shared_ptr<Module>& module, int code)
 {
-    if (code == -4) {
+    if (code == Communication::CommunicationError::NoDevice) {
         Disconnect(module);
         return;
     }
@@ -248,7 +336,7 @@ bool Controller::DefaultConfigure(const std::shared_ptr<Module>& module)
         std::shared_ptr<IValueFilterProvider> lever;
         std::shared_ptr<IValueFilterProvider> dial;
         {
-            std::lock_guard<std::mutex> lock(_mutex);
+            MutexLock lock(_mutex);
             lever = _leverFilter;
             dial = _dialFilter;
         }
@@ -260,7 +348,7 @@ bool Controller::DefaultConfigure(const std::shared_ptr<Module>& module)
 void Controller::SetLeverFilter(const std::shared_ptr<IValueFilterProvider>& filter)
 {
     {
-        std::lock_guard<std::mutex> lock(_mutex);
+        MutexLock lock(_mutex);
         _leverFilter = filter;
     }
     SetFilterOf<Features::LeverFeature>(_moduleList, filter.get());
@@ -269,7 +357,7 @@ void Controller::SetLeverFilter(const std::shared_ptr<IValueFilterProvider>& fil
 void Controller::SetDialFilter(const std::shared_ptr<IValueFilterProvider>& filter)
 {
     {
-        std::lock_guard<std::mutex> lock(_mutex);
+        MutexLock lock(_mutex);
         _dialFilter = filter;
     }
     SetFilterOf<Features::DialFeature>(_moduleList, filter.get());

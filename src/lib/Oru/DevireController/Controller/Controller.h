@@ -4,12 +4,13 @@
 #include "Oru/DevireController/Controller/IController.h"
 #include "Oru/DevireController/IValueFilterProvider.h"
 #include "Oru/DevireController/ModuleList.h"
+#include "Oru/Wy/Core/System/Mutex.h"
 #include "Oru/Wy/Core/Version.h"
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <memory>
-#include <mutex>
 
 namespace Oru::DevireController {
 
@@ -17,78 +18,109 @@ namespace Oru::DevireController {
 // stops; the bus reports arrivals and removals on its own threads (the USB
 // bus on a module's task-queue thread). The module list and the stored
 // functions are guarded; a walk works on the list as it was when it began
-// and never holds a lock while it calls into a module.
+// and never holds a lock while it calls into a module. A module is listed
+// only once it is configured, so that no walk sees its features change.
 //
-// Every module keeps a reference to this controller's buttons-updated
-// function: a module must not be written after its controller is gone.
+// The bus's hooks reach the controller through a hook object that the
+// destructor unhooks first; the modules keep their own copy of the
+// buttons-updated function.
 class Controller : public IController
 {
 public:
     Controller(ILogger* logger, bool testDriver, const std::shared_ptr<Communication::IWebServer>& webServer,
                const Oru::Wy::Core::Version& firmware, const Oru::Wy::Core::Version& hardware);
-    // Finalises first.
+    // Unhooks the bus (waiting for an arrival or removal in progress on
+    // another thread), finalises, and clears the process-wide logger holder
+    // when it still holds this controller's logger.
     ~Controller() override;
 
     Controller(const Controller&) = delete;
     Controller& operator=(const Controller&) = delete;
 
+    // Threads: any.
     Oru::Wy::Core::Version GetVersion() const override;
+    // Threads: bus.
     bool OnArrival(std::unique_ptr<Communication::ICommunication>&& communication,
                    const std::shared_ptr<ModuleInformation>& information) override;
+    // Threads: bus.
     void OnRemoval(void* device) override;
+    // Threads: main.
     void SetLeverFilter(const std::shared_ptr<IValueFilterProvider>& filter) override;
+    // Threads: main.
     void SetDialFilter(const std::shared_ptr<IValueFilterProvider>& filter) override;
+    // Threads: any.
     int GetModuleCount() const override;
+    // Threads: any.
     std::shared_ptr<Module> at(int index) const override;
+    // The iterators walk one version of the list.
+    // Threads: any.
     const_iterator cbegin() const override { return _moduleList.begin(); }
     const_iterator cend() const override { return _moduleList.end(); }
     const_iterator begin() const override { return _moduleList.begin(); }
     const_iterator end() const override { return _moduleList.end(); }
     iterator begin() override { return _moduleList.begin(); }
     iterator end() override { return _moduleList.end(); }
+    // Threads: main, web.
     void Accept(Features::FeaturesVisitor& visitor) override;
     void Accept(const Features::FeaturesVisitor& visitor) const override;
     // Stops, disconnects every module in list order and empties the list;
     // a second call finds nothing left.
+    // Threads: main.
     void Finalize() override;
     // Starts every module, then waits for all of them in list order; the
     // first failure is rethrown once every module was waited for.
+    // Threads: main.
     void Start() override;
     // Every LED black and every icon empty, then a write pass.
+    // Threads: main.
     void ClearState() override;
     // Stops every module, then waits for each; the modules stay listed.
+    // Threads: main.
     void Stop() override;
     // One write pass over every module, then the futures in order; the
     // first failure is rethrown and the futures after it are dropped.
+    // Threads: main.
     void WriteModified() override;
     ModuleDelegate& Connected() override { return _connected; }
     ModuleDelegate& Disconnected() override { return _disconnected; }
     // Adds the feature set of the module's type unless it has features.
+    // Threads: bus, main.
     bool DefaultConfigure(const std::shared_ptr<Module>& module) override;
+    // Threads: main.
     void EnableHysteresis() override;
     // Has no effect.
+    // Threads: any.
     void ToggleLedColors() override;
+    // Threads: main.
     void SetBlinkInterval(uint16_t milliseconds) override;
+    // Threads: main.
     void ProtectedInitialize(Communication::IBus& bus, Filter filter, Decorator decorator,
                              Configure configure) override;
 
     // Lists the module unless it is listed, configures it, gives the first
     // module the blink updater, announces it and hooks its error callback.
     // No input or output.
+    // Threads: bus, main.
     void Connect(const std::shared_ptr<Module>& module);
     // The module disconnects itself and stops; it stays listed.
+    // Threads: any.
     void Disconnect(const std::shared_ptr<Module>& module);
     // Disconnects the module and takes it off the list; nothing at the end.
+    // Threads: any.
     void Remove(iterator position);
     void Remove(const std::shared_ptr<Module>& module);
 
     // The default filter: a module in state 0 (Unknown) or 4 (BootLoader)
     // is refused, the second with a Debug line; versions are not compared.
+    // Threads: bus.
     bool AcceptAuto(const ModuleInformation& information) const;
     // Traces the communication's packets to this controller's logger at Trace.
+    // Threads: bus.
     void LogPacketSize(std::unique_ptr<Communication::ICommunication>& communication) const;
 
 private:
+    class BusHook;
+
     void OnModuleError(const std::shared_ptr<Module>& module, int code);
     // Enables the hysteresis of every module but `reporting` that has it disabled.
     void EnableOtherHysteresis(const Module& reporting);
@@ -106,16 +138,23 @@ private:
 
     // Guards the filter handles and the three functions below, which the
     // program's thread sets while the bus's threads read them.
-    mutable std::mutex _mutex;
-    std::shared_ptr<IValueFilterProvider> _leverFilter;
-    std::shared_ptr<IValueFilterProvider> _dialFilter;
-    Filter _filter;
-    Decorator _decorate;
-    Configure _configure;
+    mutable Oru::Wy::Core::Mutex _mutex;
+    std::shared_ptr<IValueFilterProvider> _leverFilter ORU_GUARDED_BY(_mutex);
+    std::shared_ptr<IValueFilterProvider> _dialFilter ORU_GUARDED_BY(_mutex);
+    Filter _filter ORU_GUARDED_BY(_mutex);
+    Decorator _decorate ORU_GUARDED_BY(_mutex);
+    Configure _configure ORU_GUARDED_BY(_mutex);
 
+    // Serialises the last step of Connect, which decides whether a module is
+    // the first one and lists it, between arrivals on several bus threads.
+    // Taken before the module list's own lock.
+    Oru::Wy::Core::Mutex _connectMutex;
     // In order of connection.
     ModuleList _moduleList;
+    // Atomic: set by the program's thread, read by arrivals on the bus's.
     std::atomic<uint16_t> _blinkInterval{1000};
+    // Shared with the hooks handed to the bus.
+    std::shared_ptr<BusHook> _busHook;
 };
 
 } // namespace Oru::DevireController

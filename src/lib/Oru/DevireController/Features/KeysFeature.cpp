@@ -1,7 +1,7 @@
 // The key-state machine.
 #include "Oru/DevireController/Features/KeysFeature.h"
 
-#include "Oru/DevireController/Controller/Logger.h"
+#include "Oru/DevireController/Logger.h"
 #include "Oru/DevireController/Features/FeaturesVisitor.h"
 #include "Oru/Wy/Core/Exception.h"
 #include "Oru/Wy/Core/Logging/LogMacros.h"

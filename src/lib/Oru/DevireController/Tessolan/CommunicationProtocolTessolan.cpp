@@ -117,9 +117,9 @@ int Exchange(ICommunication& communication, const Transaction& t, Report& buffer
 } // namespace
 
 CommunicationProtocolTessolan::CommunicationProtocolTessolan(ModuleTaskQueue& taskQueue,
-                                                             ICommunication& communication,
+                                                             std::shared_ptr<ICommunication> communication,
                                                              const std::weak_ptr<Listener>& listener)
-    : CommunicationProtocol(taskQueue, communication), _shared(std::make_shared<Shared>())
+    : CommunicationProtocol(taskQueue, std::move(communication)), _shared(std::make_shared<Shared>())
 {
     _shared->listener = listener;
 }
@@ -156,15 +156,15 @@ std::future<int> CommunicationProtocolTessolan::TransmitCommand(const void* pack
     transaction.timeoutMs = timeoutMs;
     transaction.tries = tries;
 
-    ICommunication& communication = _communication;
+    std::shared_ptr<ICommunication> communication = _communication;
     std::shared_ptr<Shared> shared = _shared;
 
     if (timeoutMs == 0) {
         if (length == 0)
             return Ready(0);
         return _taskQueue.AddTask(
-            [&communication, shared, transaction] {
-                const int count = communication.Write(transaction.packet.data(), transaction.length, 1);
+            [communication, shared, transaction] {
+                const int count = communication->Write(transaction.packet.data(), transaction.length, 1);
                 if (count < 0)
                     shared->lastFailure.store(count);
                 return count;
@@ -173,10 +173,10 @@ std::future<int> CommunicationProtocolTessolan::TransmitCommand(const void* pack
     }
 
     return _taskQueue.AddTask(
-        [&communication, shared, transaction] {
+        [communication, shared, transaction] {
             Report buffer;
             std::vector<Report> pending;
-            int code = Exchange(communication, transaction, buffer, pending);
+            int code = Exchange(*communication, transaction, buffer, pending);
 
             if (const std::shared_ptr<Listener> listener = shared->listener.lock()) {
                 bool taken = false;
@@ -197,16 +197,16 @@ std::future<int> CommunicationProtocolTessolan::TransmitCommand(const void* pack
 
 std::future<int> CommunicationProtocolTessolan::ClearPendingNotifications(int timeoutMs)
 {
-    ICommunication& communication = _communication;
+    std::shared_ptr<ICommunication> communication = _communication;
     return _taskQueue.AddTask(
-        [&communication, timeoutMs] {
+        [communication, timeoutMs] {
             Report buffer;
-            const int first = communication.Read(buffer, timeoutMs, 1);
+            const int first = communication->Read(buffer, timeoutMs, 1);
             if (!Command::IsNotification(buffer.data(), buffer.size()))
                 return 0;
 
             const Command::StateFrequencyPacket stop = Command::StateFrequencyPacket::Off();
-            communication.Write(stop.GetBytes(), stop.GetSize(), 1);
+            communication->Write(stop.GetBytes(), stop.GetSize(), 1);
             if (first < 0)
                 return 0;
 
@@ -216,7 +216,7 @@ std::future<int> CommunicationProtocolTessolan::ClearPendingNotifications(int ti
             int reads = 0;
             int count = 0;
             do {
-                count = communication.Read(buffer, timeoutMs, 1);
+                count = communication->Read(buffer, timeoutMs, 1);
                 ++reads;
             } while (count > 0);
             return reads;

@@ -12,9 +12,8 @@ namespace Oru::DevireController::Tessolan {
 // A short-lived object per batch of a module's work. It holds no lock and
 // starts no thread: every transaction runs on the thread that dispatches the
 // module's task queue, one at a time. Queued transactions share the
-// listener and the last failure with the object, so they stay sound even
-// when the object goes before they run; the task queue and the communication
-// must outlive them.
+// listener, the last failure and the communication with the object, so
+// they stay sound even when the object or the module goes before they run.
 class CommunicationProtocolTessolan : public Communication::CommunicationProtocol
 {
 public:
@@ -22,7 +21,8 @@ public:
 
     // `listener` may be empty; a listener that is gone when a transaction
     // ends is skipped.
-    CommunicationProtocolTessolan(ModuleTaskQueue& taskQueue, Communication::ICommunication& communication,
+    CommunicationProtocolTessolan(ModuleTaskQueue& taskQueue,
+                                  std::shared_ptr<Communication::ICommunication> communication,
                                   const std::weak_ptr<Listener>& listener);
 
     std::future<int> ClearPendingNotifications(int timeoutMs) override;

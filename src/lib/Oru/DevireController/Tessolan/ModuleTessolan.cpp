@@ -101,7 +101,7 @@ std::shared_ptr<ICommunicationProtocol> ModuleTessolan::MakeProtocol(bool withLi
     std::weak_ptr<CommunicationProtocolTessolan::Listener> listener;
     if (withListener)
         listener = std::static_pointer_cast<CommunicationProtocolTessolan::Listener>(shared_from_this());
-    return std::make_shared<CommunicationProtocolTessolan>(*this, GetCommunication(), listener);
+    return std::make_shared<CommunicationProtocolTessolan>(*this, GetSharedCommunication(), listener);
 }
 
 void ModuleTessolan::AddFeatures(const std::shared_ptr<IValueFilterProvider>& leverFilter,
@@ -157,13 +157,14 @@ void ModuleTessolan::AddFeatures(const std::shared_ptr<IValueFilterProvider>& le
 
 std::future<void> ModuleTessolan::Start(bool notificationsOff)
 {
+    Reopen();
     std::shared_ptr<ICommunicationProtocol> protocol = MakeProtocol(false);
     auto cleared = std::make_shared<std::future<int>>(protocol->ClearPendingNotifications(ClearTimeoutMs));
     if (!cleared->valid())
         throw DevireControllerException(ORU_SOURCE_INFO,
                                         "cannot ClearPendingNotifications notification module " + GetName());
     return std::async(std::launch::deferred, [this, protocol, cleared, notificationsOff] {
-        const int pending = cleared->get();
+        const int pending = WaitForResult(*cleared, CommunicationError::Timeout);
         if (pending != 0)
             ORU_LOG_TRACE(_logger, GetName() << " with " << pending << " pending notifications\n");
         std::future<bool> read = ReadInfo(*protocol);
@@ -172,7 +173,7 @@ std::future<void> ModuleTessolan::Start(bool notificationsOff)
         if (!read.get())
             throw DevireControllerException(ORU_SOURCE_INFO, "failed ReadInfo module " + GetName());
         _notificationsStopped = notificationsOff;
-        _runState.store(1);
+        _runState.store(Started);
         OnReady(*this);
         if (!notificationsOff)
             StartNotifications(*protocol).get();
@@ -188,7 +189,7 @@ std::future<bool> ModuleTessolan::ReadInfo(ICommunicationProtocol& protocol)
     if (!transaction->valid())
         return {};
     return std::async(std::launch::deferred, [this, transaction, reply] {
-        const int result = transaction->get();
+        const int result = WaitForResult(*transaction, CommunicationError::Timeout);
         if (result < 0) {
             ORU_LOG_ERROR(_logger, *this << ' ' << CommunicationError::ToString(result));
             return false;
@@ -237,7 +238,7 @@ std::future<void> ModuleTessolan::StartNotifications(ICommunicationProtocol& pro
     return std::async(std::launch::deferred, [this, transaction, period, weak] {
         if (!transaction->valid())
             return;
-        const int result = transaction->get();
+        const int result = WaitForResult(*transaction, CommunicationError::Timeout);
         if (result < 0)
             throw DevireControllerException(ORU_SOURCE_INFO,
                                             "StartNotifications failed: " + CommunicationError::ToString(result));
@@ -247,8 +248,7 @@ std::future<void> ModuleTessolan::StartNotifications(ICommunicationProtocol& pro
                 return TaskQueueControl::WaitForTask;
             if (weak.expired())
                 return TaskQueueControl::Return;
-            const int state = module->_runState.load();
-            if (state != 0 && state != 1)
+            if (module->IsStopped())
                 return TaskQueueControl::Return;
             std::shared_ptr<ICommunicationProtocol> poll = module->MakeProtocol(true);
             const int read = poll->TransmitCommand(nullptr, 0, {}, period + 2, 0).get();
@@ -275,7 +275,7 @@ std::future<void> ModuleTessolan::StopNotifications()
                                         "cannot ClearPendingNotifications notification module " + GetName());
     SetIdleFunction([](int) { return TaskQueueControl::Continue; });
     return std::async(std::launch::deferred, [this, protocol, cleared] {
-        cleared->get();
+        WaitForResult(*cleared, CommunicationError::Timeout);
         _notificationsStopped = true;
     });
 }
@@ -364,8 +364,9 @@ void ModuleTessolan::ProcessInputEvents()
 
 void ModuleTessolan::WriteModified(std::vector<std::future<void>>& futures)
 {
-    const int state = _runState.load();
-    if (state != 0 && state != 1)
+    // A stop that lands after this check is no danger: the stopped queue
+    // completes the writes at once with the no-device result.
+    if (IsStopped())
         return;
     auto protocol = std::static_pointer_cast<CommunicationProtocolTessolan>(MakeProtocol(true));
     Module::WriteModified(*protocol, futures);

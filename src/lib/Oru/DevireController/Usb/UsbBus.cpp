@@ -1,7 +1,7 @@
 // Finding, opening and identifying modules on USB, and reporting their arrival and removal.
 #include "Oru/DevireController/Usb/UsbBus.h"
 
-#include "Oru/DevireController/Controller/Logger.h"
+#include "Oru/DevireController/Logger.h"
 #include "Oru/DevireController/DevireControllerException.h"
 #include "Oru/DevireController/Tessolan/ModuleInformationTessolan.h"
 #include "Oru/DevireController/Usb/DeviceInfo.h"
@@ -269,7 +269,7 @@ void UsbBus::Open(libusb_device* device, bool announce)
                                                              << shortName << ' ' << info.product);
 
     std::unique_ptr<Communication::ICommunication> communication =
-        std::make_unique<UsbCommunication>(handle, shortName);
+        std::make_unique<UsbCommunication>(std::move(handle), shortName);
     const std::shared_ptr<ModuleInformation> record = information;
     const bool accepted = arrival(std::move(communication), record);
     // Not kept by the arrival function: closing it releases the device at once.

@@ -14,7 +14,7 @@ namespace Oru::DevireController::Usb {
 
 using Communication::CommunicationError;
 
-UsbCommunication::UsbCommunication(UsbHandle& handle, std::string name)
+UsbCommunication::UsbCommunication(UsbHandle&& handle, std::string name)
     : _handle(std::move(handle)), _name(std::move(name))
 {
 }

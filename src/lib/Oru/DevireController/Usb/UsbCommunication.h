@@ -26,7 +26,7 @@ public:
 
     // Takes over the handle, claimed interface and detached flag of `handle`,
     // which is left with nothing to close.
-    UsbCommunication(UsbHandle& handle, std::string name);
+    UsbCommunication(UsbHandle&& handle, std::string name);
     ~UsbCommunication() override;
 
     void* GetHandle() const override;

@@ -3,7 +3,7 @@
 
 #include "Oru/DevireController/Communication/CommunicationError.h"
 #include "Oru/DevireController/Communication/CommunicationProtocol.h"
-#include "Oru/DevireController/Controller/Logger.h"
+#include "Oru/DevireController/Logger.h"
 #include "Oru/DevireController/Usb/IUsbLibrary.h"
 #include "Oru/DevireController/Usb/UsbBus.h"
 #include "Oru/DevireController/Usb/UsbCommunication.h"

@@ -6,9 +6,11 @@
 #include "support/RecordingLogger.h"
 #include "support/ScriptedCommunication.h"
 
+#include "Oru/DevireController/Communication/CommunicationError.h"
+#include "Oru/DevireController/Communication/IBus.h"
 #include "Oru/DevireController/Communication/PacketLogger.h"
 #include "Oru/DevireController/Communication/PacketToStream.h"
-#include "Oru/DevireController/Controller/Logger.h"
+#include "Oru/DevireController/Logger.h"
 #include "Oru/DevireController/Fakes/FakeBus.h"
 #include "Oru/DevireController/Fakes/ModuleInfoTessolanFactory.h"
 #include "Oru/DevireController/Features/BlinkUpdaterFeature.h"
@@ -23,7 +25,12 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <future>
+#include <thread>
 #include <memory>
 #include <sstream>
 #include <stdexcept>
@@ -734,3 +741,123 @@ TEST_F(ControllerTest, OwnPacketSizeTracesToTheControllersLoggerAtTrace)
 }
 
 } // namespace
+
+// The program's and the web server's walks must never see a module whose
+// features are still being added on the bus's thread.
+TEST_F(ControllerTest, ArrivingModuleIsListedOnlyOnceConfigured)
+{
+    std::vector<int> countsWhileConfiguring;
+    controller.ProtectedInitialize(bus, {}, {}, [this, &countsWhileConfiguring](const std::shared_ptr<Module>& m) {
+        countsWhileConfiguring.push_back(controller.GetModuleCount());
+        controller.DefaultConfigure(m);
+    });
+    ASSERT_NE(nullptr, bus.Arrival(ModuleType::A_10Buttons));
+    ASSERT_NE(nullptr, bus.Arrival(ModuleType::B_7Buttons));
+    EXPECT_EQ((std::vector<int>{0, 1}), countsWhileConfiguring);
+    ASSERT_EQ(2, controller.GetModuleCount());
+    EXPECT_TRUE(controller.at(0)->Has<Features::BlinkUpdaterFeature>());
+    EXPECT_FALSE(controller.at(1)->Has<Features::BlinkUpdaterFeature>());
+}
+
+// A type outside the feature table throws while it is configured: it must
+// neither stay listed nor be announced.
+TEST_F(ControllerTest, ModuleWhoseConfigurationThrowsIsNeverListed)
+{
+    controller.Initialize(bus);
+    auto module = Probe(static_cast<ModuleType>(99));
+    EXPECT_THROW(controller.Connect(module), DevireControllerException);
+    EXPECT_EQ(0, controller.GetModuleCount());
+    EXPECT_TRUE(connected.empty());
+    EXPECT_FALSE(module->Has<Features::BlinkUpdaterFeature>());
+}
+
+namespace {
+
+// Keeps the hooks a controller hands it, so that a test can call them later.
+class HookKeepingBus : public Communication::IBus
+{
+public:
+    void SetCallback(ArrivalFunction a, RemovalFunction r) override
+    {
+        arrival = std::move(a);
+        removal = std::move(r);
+    }
+    int Initialize() override { return 0; }
+    void Enumerate(bool) override {}
+    void Finalize() override {}
+
+    ArrivalFunction arrival;
+    RemovalFunction removal;
+};
+
+} // namespace
+
+// A bus that outlives its controller must find the hooks inert, and the
+// process-wide holder must not keep the gone controller's logger.
+TEST_F(ControllerTest, DestroyedControllerUnhooksTheBusAndClearsItsLogger)
+{
+    HookKeepingBus keeping;
+    RecordingLogger own;
+    auto gone = std::make_unique<Controller>(&own, false, nullptr, Version::Zero(), Version::Zero());
+    gone->Initialize(keeping);
+    ASSERT_TRUE(keeping.arrival);
+    EXPECT_EQ(&own, Logger::GetInstance());
+    gone.reset();
+    EXPECT_EQ(nullptr, Logger::GetInstance());
+    EXPECT_FALSE(keeping.arrival(std::make_unique<ScriptedCommunication>(),
+                                 std::make_shared<StateInformation>(ModuleState::Available)));
+    keeping.removal(nullptr);
+
+    // A controller made later keeps its logger when an earlier one goes.
+    auto earlier = std::make_unique<Controller>(&own, false, nullptr, Version::Zero(), Version::Zero());
+    Controller later(&logger, false, nullptr, Version::Zero(), Version::Zero());
+    earlier.reset();
+    EXPECT_EQ(&logger, Logger::GetInstance());
+}
+
+// Two modules lose their device at once, each on its own dispatching
+// thread, and the program's disconnect handler stops the controller there:
+// neither stop may wait for the other's dispatch.
+TEST_F(ControllerTest, DisconnectHandlersStoppingTheControllerOnTwoDispatchersDoNotDeadlock)
+{
+    controller.Initialize(bus);
+    // Plain modules: the probe's call records are not meant for two threads.
+    const auto plain = [this] {
+        auto module = Module::Create(std::make_unique<ScriptedCommunication>(),
+                                     std::make_shared<StateInformation>(ModuleState::Available), buttonsUpdated,
+                                     nullptr);
+        controller.Connect(module);
+        return module;
+    };
+    auto a = plain();
+    auto b = plain();
+    std::atomic<int> stops{0};
+    controller.Disconnected() += [this, &stops](const std::shared_ptr<Module>&) {
+        controller.Stop();
+        ++stops;
+    };
+    std::atomic<int> inside{0};
+    for (const auto& module : {a, b}) {
+        Module* const raw = module.get();
+        module->SetIdleFunction([raw, &inside](int) {
+            ++inside;
+            // Both dispatches are in progress before either device goes.
+            while (inside.load() < 2)
+                std::this_thread::yield();
+            raw->OnError(*raw, Communication::CommunicationError::NoDevice);
+            return TaskQueueControl::Return;
+        });
+    }
+    auto run = std::async(std::launch::async, [&] {
+        std::thread first([&] { a->WaitInputEvents(1000); });
+        std::thread second([&] { b->WaitInputEvents(1000); });
+        first.join();
+        second.join();
+    });
+    if (run.wait_for(std::chrono::seconds(20)) != std::future_status::ready) {
+        std::fprintf(stderr, "the two disconnect handlers deadlocked\n");
+        std::abort();
+    }
+    EXPECT_EQ(2, stops.load());
+    EXPECT_EQ(2u, disconnected.size());
+}

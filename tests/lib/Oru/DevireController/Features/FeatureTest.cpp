@@ -8,6 +8,7 @@
 #include "Oru/DevireController/ModuleTaskQueue.h"
 #include "Oru/DevireController/Tessolan/CommunicationProtocolTessolan.h"
 
+#include "support/Borrowed.h"
 #include "support/EventLoop.h"
 #include "support/ScriptedCommunication.h"
 
@@ -49,7 +50,7 @@ TEST(FeatureTest, DefaultsAskFor50MillisecondsAndWriteNothing)
 
     ModuleTaskQueue queue;
     Oru::Testing::ScriptedCommunication communication;
-    Tessolan::CommunicationProtocolTessolan protocol(queue, communication, {});
+    Tessolan::CommunicationProtocolTessolan protocol(queue, Oru::Testing::Borrowed(communication), {});
     std::vector<std::future<void>> futures;
     feature.WriteModified(protocol, futures);
     feature.Stop();

@@ -1,7 +1,7 @@
 // The key feature: every transition of the key-state machine, its log lines, the signals and the state texts.
 #include "Oru/DevireController/Features/KeysFeature.h"
 
-#include "Oru/DevireController/Controller/Logger.h"
+#include "Oru/DevireController/Logger.h"
 #include "Oru/DevireController/Features/FeaturesVisitor.h"
 #include "Oru/Wy/Core/Exception.h"
 

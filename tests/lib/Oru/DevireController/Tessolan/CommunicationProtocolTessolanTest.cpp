@@ -4,6 +4,7 @@
 #include "Oru/DevireController/Communication/CommunicationError.h"
 #include "Oru/DevireController/ModuleTaskQueue.h"
 
+#include "support/Borrowed.h"
 #include "support/HexBytes.h"
 #include "support/ScriptedCommunication.h"
 
@@ -92,7 +93,7 @@ protected:
     ModuleTaskQueue queue;
     ScriptedCommunication communication;
     std::shared_ptr<RecordingListener> listener = std::make_shared<RecordingListener>(communication);
-    CommunicationProtocolTessolan protocol{queue, communication, listener};
+    CommunicationProtocolTessolan protocol{queue, Oru::Testing::Borrowed(communication), listener};
 };
 
 } // namespace
@@ -129,7 +130,7 @@ TEST_F(TransactionTest, InvalidAcknowledgementGivesMinus12WithTheReply)
     };
     for (const auto& c : cases) {
         ScriptedCommunication module;
-        CommunicationProtocolTessolan refused(queue, module, listener);
+        CommunicationProtocolTessolan refused(queue, Oru::Testing::Borrowed(module), listener);
         module.OnRequest(0, 0, {{c.reply}});
         auto result = std::make_shared<Report>();
         EXPECT_EQ(CommunicationError::NotSupported,
@@ -190,7 +191,7 @@ TEST_F(TransactionTest, SilentModuleTimesOutAfterTheLastAttempt)
 {
     for (const int tries : {0, 1, 2}) {
         ScriptedCommunication module;
-        CommunicationProtocolTessolan silent(queue, module, listener);
+        CommunicationProtocolTessolan silent(queue, Oru::Testing::Borrowed(module), listener);
         const auto start = std::chrono::steady_clock::now();
         EXPECT_EQ(CommunicationError::Timeout,
                   silent.TransmitCommand(LedRequest.data(), LedRequest.size(), nullptr, 20, tries).get());
@@ -269,7 +270,7 @@ TEST_F(TransactionTest, FailedWriteEndsTheTransactionAtOnce)
     };
     for (const auto& c : cases) {
         ScriptedCommunication module;
-        CommunicationProtocolTessolan failing(queue, module, listener);
+        CommunicationProtocolTessolan failing(queue, Oru::Testing::Borrowed(module), listener);
         module.SetWriteResult(c.written);
         EXPECT_EQ(c.expected, failing.TransmitCommand(LedRequest.data(), LedRequest.size(), nullptr, 20, 2).get())
             << c.name;
@@ -360,12 +361,12 @@ TEST_F(TransactionTest, QuietPollGivesMinus7AfterOneReadPerAttempt)
 // Without a listener, or once it is gone, reports are dropped and a poll that read one succeeds.
 TEST_F(TransactionTest, PollWithoutListenerDropsTheReport)
 {
-    CommunicationProtocolTessolan withoutListener(queue, communication, {});
+    CommunicationProtocolTessolan withoutListener(queue, Oru::Testing::Borrowed(communication), {});
     communication.Send(Notification);
     EXPECT_EQ(0, withoutListener.TransmitCommand(nullptr, 0, nullptr, 20, 0).get());
 
     auto gone = std::make_shared<RecordingListener>(communication);
-    CommunicationProtocolTessolan listenerGone(queue, communication, gone);
+    CommunicationProtocolTessolan listenerGone(queue, Oru::Testing::Borrowed(communication), gone);
     std::future<int> poll = listenerGone.TransmitCommand(nullptr, 0, nullptr, 20, 0);
     gone.reset();
     communication.Send(Notification);
@@ -472,7 +473,7 @@ TEST(CommunicationProtocolTessolanTest, ButtonChangesGoToTheTaskQueueAtOnce)
 {
     CountingQueue queue;
     ScriptedCommunication communication;
-    CommunicationProtocolTessolan protocol(queue, communication, {});
+    CommunicationProtocolTessolan protocol(queue, Oru::Testing::Borrowed(communication), {});
     protocol.NotifyButtonChanged();
     protocol.NotifyButtonChanged();
     EXPECT_EQ(2, queue.notified);
@@ -484,8 +485,8 @@ TEST(CommunicationProtocolTessolanTest, IdIsTheHandleAndTheName)
     ModuleTaskQueue queue;
     ScriptedCommunication named(reinterpret_cast<void*>(0x1234), "Usb");
     ScriptedCommunication unnamed(reinterpret_cast<void*>(0xbeef), "");
-    EXPECT_EQ("0x1234 Usb", CommunicationProtocolTessolan(queue, named, {}).GetId());
-    EXPECT_EQ("0xbeef ", CommunicationProtocolTessolan(queue, unnamed, {}).GetId());
+    EXPECT_EQ("0x1234 Usb", CommunicationProtocolTessolan(queue, Oru::Testing::Borrowed(named), {}).GetId());
+    EXPECT_EQ("0xbeef ", CommunicationProtocolTessolan(queue, Oru::Testing::Borrowed(unnamed), {}).GetId());
 }
 
 // Transactions hold what they share with the protocol object: it may go before they run.
@@ -497,7 +498,7 @@ TEST(CommunicationProtocolTessolanTest, TransactionOutlivesItsProtocolObject)
     communication.Send(Notification);
     std::future<int> poll;
     {
-        CommunicationProtocolTessolan protocol(queue, communication, listener);
+        CommunicationProtocolTessolan protocol(queue, Oru::Testing::Borrowed(communication), listener);
         poll = protocol.TransmitCommand(nullptr, 0, nullptr, 20, 0);
     }
     EXPECT_EQ(0, poll.get());
@@ -510,7 +511,7 @@ class DrainTest : public ::testing::Test
 protected:
     ModuleTaskQueue queue;
     ScriptedCommunication communication;
-    CommunicationProtocolTessolan protocol{queue, communication, {}};
+    CommunicationProtocolTessolan protocol{queue, Oru::Testing::Borrowed(communication), {}};
 };
 } // namespace
 

@@ -1,7 +1,7 @@
 // The USB bus over the installed libusb on a machine without USB devices: it opens, announces nothing and closes.
 #include "Oru/DevireController/Communication/IBus.h"
 
-#include "Oru/DevireController/Controller/Logger.h"
+#include "Oru/DevireController/Logger.h"
 #include "Oru/DevireController/Usb/IUsbLibrary.h"
 
 #include "support/RecordingLogger.h"

@@ -3,11 +3,12 @@
 
 #include "Oru/DevireController/Communication/CommunicationError.h"
 #include "Oru/DevireController/Communication/PacketToStream.h"
-#include "Oru/DevireController/Controller/Logger.h"
+#include "Oru/DevireController/Logger.h"
 #include "Oru/DevireController/ModuleTaskQueue.h"
 #include "Oru/DevireController/Tessolan/CommunicationProtocolTessolan.h"
 #include "Oru/DevireController/Usb/UsbDiagnostics.h"
 
+#include "support/Borrowed.h"
 #include "support/FakeUsbLibrary.h"
 #include "support/HexBytes.h"
 #include "support/RecordingLogger.h"
@@ -703,7 +704,7 @@ TEST_F(UsbBusTest, TracedTransactionsOverTheSimulatedModule)
     PacketToStream traced(&stream, std::move(Kept()[0]), PacketLoggerFlags::Default | PacketLoggerFlags::Read |
                                                              PacketLoggerFlags::Data);
     ModuleTaskQueue queue;
-    Tessolan::CommunicationProtocolTessolan protocol(queue, traced, {});
+    Tessolan::CommunicationProtocolTessolan protocol(queue, Oru::Testing::Borrowed(traced), {});
 
     const Report led = HexBytes("00 00 03 01 02 03");
     EXPECT_EQ(6, protocol.TransmitCommand(led.data(), led.size(), nullptr, 100, 1).get());

@@ -2,7 +2,7 @@
 #include "Oru/DevireController/Usb/UsbCommunication.h"
 
 #include "Oru/DevireController/Communication/CommunicationError.h"
-#include "Oru/DevireController/Controller/Logger.h"
+#include "Oru/DevireController/Logger.h"
 #include "Oru/DevireController/Usb/UsbDiagnostics.h"
 #include "Oru/DevireController/Usb/UsbHandle.h"
 
@@ -52,7 +52,7 @@ protected:
         ASSERT_EQ(0, library->ClaimInterface(opened, 0));
         UsbHandle handle(library, opened);
         handle.SetInterface(0);
-        communication = std::make_unique<UsbCommunication>(handle, "CBLI");
+        communication = std::make_unique<UsbCommunication>(std::move(handle), "CBLI");
         EXPECT_EQ(nullptr, handle.Get());
         EXPECT_EQ(-1, handle.GetInterface());
     }
@@ -248,7 +248,7 @@ TEST_F(UsbCommunicationTest, ZeroLengthPacketsEndWithNothingOnceTheTimeOutHasPas
 TEST_F(UsbCommunicationTest, ClosedConnectionAnswersMinus2)
 {
     UsbHandle closed(library, nullptr);
-    UsbCommunication none(closed, "none");
+    UsbCommunication none(std::move(closed), "none");
     const Report report = Counting(8);
     EXPECT_EQ(CommunicationError::InvalidParam, none.Write(report.data(), report.size(), 1));
     Report data;

@@ -1,7 +1,7 @@
 // The USB log texts: class names, descriptor and device lines, device strings and libusb error lines.
 #include "Oru/DevireController/Usb/UsbDiagnostics.h"
 
-#include "Oru/DevireController/Controller/Logger.h"
+#include "Oru/DevireController/Logger.h"
 #include "Oru/DevireController/Usb/UsbCommunication.h"
 #include "Oru/DevireController/Usb/UsbHandle.h"
 
@@ -186,7 +186,7 @@ TEST_F(LoggedTest, PrintErrorCodeLines)
     libusb_device_handle* opened = nullptr;
     ASSERT_EQ(0, library->Open(device, &opened));
     UsbHandle handle(library, opened);
-    UsbCommunication communication(handle, "CBLI");
+    UsbCommunication communication(std::move(handle), "CBLI");
     PrintErrorCode(-1, "Write", &communication);
 
     const auto records = logger.Records();

@@ -90,7 +90,7 @@ void CommandProtocol::Complete(std::future<int>& transaction, const std::vector<
 {
     int result = 0;
     try {
-        result = transaction.get();
+        result = Communication::AwaitTransaction(transaction);
     } catch (...) {
         // No result will ever come: the job ends with the failure, and the
         // exception goes on to the thread that waits for the write pass.

@@ -67,7 +67,7 @@ void Dial::WriteModified(Communication::ICommunicationProtocol& protocol, std::v
         protocol.TransmitCommand(request.GetBytes(), request.GetSize(), reply, TimeoutMs, Tries);
     futures.push_back(
         std::async(std::launch::deferred, [this, transaction = std::move(transaction), reply]() mutable {
-            const int result = transaction.get();
+            const int result = Communication::AwaitTransaction(transaction);
             // The request is read when the reply is checked: one that changed
             // since it was sent is still waiting and must be sent again.
             const bool requested = _requestedBrake.load();

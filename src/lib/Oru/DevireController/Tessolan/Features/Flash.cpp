@@ -23,9 +23,34 @@ Flash::Flash(ICommandProtocolFactory& factory, ILogger* logger)
 
 Flash::~Flash() = default;
 
+void Flash::EnterPass()
+{
+    const std::thread::id self = std::this_thread::get_id();
+    Oru::Wy::Core::MutexLock lock(_passMutex);
+    lock.Wait(_passEnded, [this, self]() ORU_REQUIRES(_passMutex) { return _passDepth == 0 || _passOwner == self; });
+    _passOwner = self;
+    ++_passDepth;
+}
+
+void Flash::ExitPass()
+{
+    {
+        Oru::Wy::Core::MutexLock lock(_passMutex);
+        if (--_passDepth == 0)
+            _passOwner = std::thread::id();
+    }
+    _passEnded.notify_all();
+}
+
 void Flash::WriteModified(Communication::ICommunicationProtocol& protocol, std::vector<std::future<void>>& futures)
 {
-    const std::lock_guard<std::recursive_mutex> lock(_cycleMutex);
+    EnterPass();
+    // Also when the job throws.
+    struct Exit
+    {
+        Flash& flash;
+        ~Exit() { flash.ExitPass(); }
+    } exit{*this};
     if (const std::shared_ptr<IJob> job = PopJob())
         job->Process(protocol, futures);
 }
@@ -88,13 +113,13 @@ std::shared_ptr<Flash::IJob> Flash::Add(const std::shared_ptr<IJob>& job)
 
 std::shared_ptr<Flash::IJob> Flash::PopJob()
 {
-    const std::lock_guard<std::recursive_mutex> lock(_cycleMutex);
+    Oru::Wy::Core::MutexLock lock(_jobMutex);
     if (_currentJob && !_currentJob->IsDone())
         return _currentJob;
-    // Only the write pass takes jobs out, under _cycleMutex, so the job seen
-    // here is still there for Pop.
-    if (!_jobs.IsEmpty()) {
-        _currentJob = _jobs.Pop();
+    // Only this function takes jobs out, under _jobMutex.
+    std::shared_ptr<IJob> next;
+    if (_jobs.TryPop(next, std::chrono::milliseconds(0))) {
+        _currentJob = std::move(next);
         return _currentJob;
     }
     if (_currentJob) {

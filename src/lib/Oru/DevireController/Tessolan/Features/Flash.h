@@ -5,12 +5,15 @@
 #include "Oru/DevireController/Features/Jobs/IJob.h"
 #include "Oru/DevireController/ILogger.h"
 #include "Oru/Wy/Core/System/ConcurrentQueue.h"
+#include "Oru/Wy/Core/System/Mutex.h"
 
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <future>
 #include <memory>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 namespace Oru::DevireController::Features {
@@ -84,13 +87,25 @@ private:
     const std::shared_ptr<ProgressSlot> _onProgress;
     ILogger* const _logger;
     Oru::Wy::Core::ConcurrentQueue<std::shared_ptr<IJob>> _jobs;
-    // Guards _currentJob and keeps write passes of several threads (the main
-    // loop, a last write on stop) from driving a job at the same time; a
-    // pass holds it while its job sends. Recursive because a job that fails
-    // inside Process reports on the spot, and its completion may start a
-    // write pass of the module again.
-    std::recursive_mutex _cycleMutex;
-    std::shared_ptr<IJob> _currentJob;
+    // Makes the calling thread the one whose write passes drive jobs, waiting
+    // while a pass of another thread is in progress; a pass nested in a pass
+    // of the same thread (a job that fails inside Process reports on the
+    // spot, and its completion may start a write pass of the module again)
+    // goes on at once.
+    void EnterPass() ORU_EXCLUDES(_passMutex);
+    void ExitPass() ORU_EXCLUDES(_passMutex);
+
+    // Guards the pass owner and depth, which keep write passes of several
+    // threads (the main loop, a last write on stop) from driving a job at
+    // the same time; never held while a job runs.
+    Oru::Wy::Core::Mutex _passMutex;
+    std::condition_variable _passEnded;
+    std::thread::id _passOwner ORU_GUARDED_BY(_passMutex);
+    int _passDepth ORU_GUARDED_BY(_passMutex) = 0;
+    // Guards _currentJob, which GetJobCount's callers never see but a pass
+    // and PopJob from a test or a tool may both reach.
+    Oru::Wy::Core::Mutex _jobMutex;
+    std::shared_ptr<IJob> _currentJob ORU_GUARDED_BY(_jobMutex);
 };
 
 } // namespace Oru::DevireController::Tessolan::Features

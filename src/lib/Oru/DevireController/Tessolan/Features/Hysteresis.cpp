@@ -62,7 +62,7 @@ void Hysteresis::WriteModified(Communication::ICommunicationProtocol& protocol,
         futures.push_back(
             std::async(std::launch::deferred, [this, transaction = std::move(transaction), marks]() mutable {
                 // A failed arming is not repeated until Enable marks it again.
-                transaction.get();
+                Communication::AwaitTransaction(transaction);
                 std::lock_guard<std::mutex> lock(_marksMutex);
                 if (_enableMarks == marks)
                     _enableChanged.store(false);
@@ -88,7 +88,7 @@ void Hysteresis::WriteModified(Communication::ICommunicationProtocol& protocol,
             protocol.TransmitCommand(request.GetBytes(), request.GetSize(), nullptr, TimeoutMs, Tries);
         futures.push_back(std::async(
             std::launch::deferred, [this, transaction = std::move(transaction), marks, expected]() mutable {
-                const int result = transaction.get();
+                const int result = Communication::AwaitTransaction(transaction);
                 std::lock_guard<std::mutex> lock(_marksMutex);
                 if (result != expected && result != Communication::CommunicationError::NotSupported)
                     _parametersChanged.store(true);

@@ -1,5 +1,6 @@
 // The deferred acknowledgement check of output writes.
 #include "Oru/DevireController/Tessolan/Features/WriteCheck.h"
+#include "Oru/DevireController/Communication/ICommunicationProtocol.h"
 
 #include "Oru/DevireController/Communication/CommunicationError.h"
 
@@ -15,7 +16,7 @@ void AppendWriteCheck(std::vector<std::future<void>>& futures, std::future<int>&
                                   onNotAcknowledged = std::move(onNotAcknowledged), first = std::move(first)]() mutable {
                                      if (first)
                                          first();
-                                     const int result = transaction.get();
+                                     const int result = Communication::AwaitTransaction(transaction);
                                      if (result != expectedLength &&
                                          result != Communication::CommunicationError::NotSupported)
                                          onNotAcknowledged();

@@ -9,6 +9,7 @@
 
 #include "FlashJobFixture.h"
 
+#include "support/Borrowed.h"
 #include "support/ScriptedCommandProtocol.h"
 
 #include <gtest/gtest.h>
@@ -286,7 +287,7 @@ TEST(BaseJob, SignalsRunOnTheThreadThatWaitsForThePass)
         const auto replies = simulator.Answer(request.data(), request.size());
         return ScriptedCommunication::Answer(replies.begin(), replies.end());
     });
-    Oru::DevireController::Tessolan::CommunicationProtocolTessolan protocol(queue, communication, {});
+    Oru::DevireController::Tessolan::CommunicationProtocolTessolan protocol(queue, Oru::Testing::Borrowed(communication), {});
 
     std::atomic<bool> stop{false};
     std::thread dispatcher([&] {

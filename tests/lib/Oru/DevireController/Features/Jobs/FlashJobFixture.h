@@ -6,6 +6,7 @@
 #include "Oru/DevireController/ModuleTaskQueue.h"
 #include "Oru/DevireController/Tessolan/CommunicationProtocolTessolan.h"
 
+#include "support/Borrowed.h"
 #include "support/ModuleSimulator.h"
 #include "support/RecordingLogger.h"
 #include "support/ScriptedCommunication.h"
@@ -168,7 +169,7 @@ protected:
     ModuleSimulator simulator;
     RecordingLogger logger{oru::logging::ILogger::Trace};
     Oru::DevireController::Features::CommandProtocolFactory factory{&logger};
-    Oru::DevireController::Tessolan::CommunicationProtocolTessolan protocol{queue, communication, {}};
+    Oru::DevireController::Tessolan::CommunicationProtocolTessolan protocol{queue, Oru::Testing::Borrowed(communication), {}};
     WritePassDriver passes{protocol};
     JobSignals recorded;
 };

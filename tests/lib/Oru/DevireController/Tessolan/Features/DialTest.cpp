@@ -5,6 +5,7 @@
 #include "Oru/DevireController/ModuleTaskQueue.h"
 #include "Oru/DevireController/Tessolan/CommunicationProtocolTessolan.h"
 
+#include "support/Borrowed.h"
 #include "support/HexBytes.h"
 #include "support/RecordingProtocol.h"
 #include "support/ScriptedCommunication.h"
@@ -74,7 +75,7 @@ protected:
 
     ModuleTaskQueue queue;
     ScriptedCommunication communication;
-    CommunicationProtocolTessolan protocol{queue, communication, {}};
+    CommunicationProtocolTessolan protocol{queue, Oru::Testing::Borrowed(communication), {}};
 };
 
 } // namespace
@@ -181,7 +182,7 @@ TEST_F(DialWriteTest, UnacknowledgedBrakeRequestIsWrittenAgain)
         ScriptedCommunication module;
         module.SetSilence(ScriptedCommunication::Silence::TimeOutAtOnce);
         module.OnRequest(0x08, 0x01, c.answers);
-        CommunicationProtocolTessolan refused(queue, module, {});
+        CommunicationProtocolTessolan refused(queue, Oru::Testing::Borrowed(module), {});
         Dial braking;
         braking.SetBrake(true);
         std::size_t firstPassWrites = 0;

@@ -502,7 +502,7 @@ TEST_F(FlashFeatureTest, ModuleWritesItAndDropsItsJobsWhenDestroyed)
     const Bytes data = Pattern(171);
     found.Write(data.data(), 171, 1, 0, Note("current"));
     found.Write(data.data(), 10, 2, 0, Note("waiting"));
-    Oru::DevireController::Tessolan::CommunicationProtocolTessolan moduleProtocol(*module, wire, {});
+    Oru::DevireController::Tessolan::CommunicationProtocolTessolan moduleProtocol(*module, Oru::Testing::Borrowed(wire), {});
     std::vector<std::future<void>> futures;
     module->WriteModified(moduleProtocol, futures);
     EXPECT_EQ(1u, futures.size());

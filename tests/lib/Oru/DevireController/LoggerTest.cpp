@@ -1,5 +1,5 @@
 // The process-wide logger holder.
-#include "Oru/DevireController/Controller/Logger.h"
+#include "Oru/DevireController/Logger.h"
 
 #include "support/RecordingLogger.h"
 
@@ -16,5 +16,16 @@ TEST(LoggerHolderTest, NullUntilSetAndReplaceable)
     Logger::SetInstance(&second);
     EXPECT_EQ(&second, Logger::GetInstance());
     Logger::SetInstance(nullptr);
+    EXPECT_EQ(nullptr, Logger::GetInstance());
+}
+
+// A controller that goes must not take another one's logger with it.
+TEST(LoggerHolderTest, ResetClearsOnlyTheOwnersLogger)
+{
+    Oru::Testing::RecordingLogger first, second;
+    Logger::SetInstance(&second);
+    Logger::ResetInstance(&first);
+    EXPECT_EQ(&second, Logger::GetInstance());
+    Logger::ResetInstance(&second);
     EXPECT_EQ(nullptr, Logger::GetInstance());
 }

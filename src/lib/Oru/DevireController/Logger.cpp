@@ -1,5 +1,5 @@
 // Storage of the framework's process-wide logger.
-#include "Oru/DevireController/Controller/Logger.h"
+#include "Oru/DevireController/Logger.h"
 
 namespace Oru::DevireController {
 
