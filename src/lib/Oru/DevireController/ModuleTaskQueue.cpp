@@ -48,7 +48,7 @@ ModuleTaskQueue::~ModuleTaskQueue()
     // The idle function goes first: it may refer to what the queued tasks use.
     IdleFunction idle;
     {
-        std::lock_guard<std::mutex> lock(_idleMutex);
+        Oru::Wy::Core::MutexLock lock(_idleMutex);
         idle.swap(_idle);
     }
 }
@@ -185,7 +185,7 @@ int ModuleTaskQueue::DispatchTasks(int milliseconds)
             IdleFunction idle;
             uint64_t generation = 0;
             {
-                std::lock_guard<std::mutex> lock(_idleMutex);
+                Oru::Wy::Core::MutexLock lock(_idleMutex);
                 idle.swap(_idle);
                 generation = _idleGeneration;
             }
@@ -193,7 +193,7 @@ int ModuleTaskQueue::DispatchTasks(int milliseconds)
                 // The field stays empty during the call; if the call throws, `idle` dies with it.
                 const TaskQueueControl answer = idle(ClampToInt(remaining));
                 {
-                    std::lock_guard<std::mutex> lock(_idleMutex);
+                    Oru::Wy::Core::MutexLock lock(_idleMutex);
                     if (_idleGeneration == generation)
                         _idle.swap(idle);
                 }
@@ -219,7 +219,7 @@ void ModuleTaskQueue::InstallIdleFunction(IdleFunction&& idle)
 {
     IdleFunction previous = std::move(idle);
     {
-        std::lock_guard<std::mutex> lock(_idleMutex);
+        Oru::Wy::Core::MutexLock lock(_idleMutex);
         _idle.swap(previous);
         ++_idleGeneration;
     }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "Oru/Wy/Core/System/ConcurrentQueue.h"
+#include "Oru/Wy/Core/System/Mutex.h"
 
 #include <atomic>
 #include <chrono>
@@ -9,7 +10,6 @@
 #include <cstdint>
 #include <functional>
 #include <future>
-#include <mutex>
 #include <thread>
 
 namespace Oru::DevireController {
@@ -153,11 +153,11 @@ private:
     // Guards _idle and _idleGeneration. Normally only the dispatching thread
     // touches them, but a poster that races with a change of dispatcher runs
     // its installation on its own thread.
-    std::mutex _idleMutex;
-    IdleFunction _idle;
+    Oru::Wy::Core::Mutex _idleMutex;
+    IdleFunction _idle ORU_GUARDED_BY(_idleMutex);
     // Counts installations, so that one made during an idle call (also of an
     // empty function) wins over putting the running function back.
-    uint64_t _idleGeneration = 0;
+    uint64_t _idleGeneration ORU_GUARDED_BY(_idleMutex) = 0;
     // Atomic: written by the dispatching thread, compared by every poster.
     std::atomic<std::thread::id> _dispatchingThread;
     const std::chrono::milliseconds _idleInstallWait;

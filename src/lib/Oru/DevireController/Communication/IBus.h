@@ -30,16 +30,20 @@ public:
 
     // Replaces both functions by copies; either may be empty. Meant to be
     // called before Initialize.
+    // Threads: main.
     virtual void SetCallback(ArrivalFunction arrival, RemovalFunction removal) = 0;
     // Opens the bus and announces the modules present: 0 or a negative
     // error code. Again while open: 0, nothing announced.
+    // Threads: main.
     virtual int Initialize() = 0;
     // Visits every present device: with `announce` each module is claimed
     // and handed to the arrival function, without it only opened, logged and
     // closed again. Nothing while the bus is not initialised.
+    // Threads: main.
     virtual void Enumerate(bool announce) = 0;
     // Closes the bus; it may be initialised again. Every connection of the
     // bus must have been destroyed before.
+    // Threads: main.
     virtual void Finalize() = 0;
 
     // The USB bus over libusb; a filter of 0xFFFF matches any id.

@@ -20,9 +20,12 @@ class BlinkUpdaterFeature : public Feature
 
 public:
     // `modules` is the controller's list of connected modules; it outlives the feature.
+    // Threads: bus, main.
     explicit BlinkUpdaterFeature(ModuleList& modules);
 
+    // Threads: any.
     void Accept(FeaturesVisitor& visitor) override;
+    // Threads: any.
     void Accept(const ConstFeaturesVisitor& visitor) const override;
 
     // Inverts the phase, shows it on the LED and OLED features of every
@@ -30,8 +33,10 @@ public:
     // list meanwhile), runs a write pass of each such module and waits for
     // all of them. The first failed write leaves with its exception, the
     // phase staying inverted. Called on the thread of ProcessInputEvents.
+    // Threads: main.
     void ToggleBlink();
     // True while the alternate colours and icons are shown.
+    // Threads: any.
     bool IsAlternatePhase() const { return _alternatePhase.load(); }
 
 private:

@@ -79,21 +79,21 @@ UsbBus::UsbBus(uint16_t vendorId, uint16_t productId, std::shared_ptr<IUsbLibrar
 UsbBus::~UsbBus()
 {
     Finalize();
-    std::lock_guard<std::mutex> lock(_callbackMutex);
+    Oru::Wy::Core::MutexLock lock(_callbackMutex);
     _removal = nullptr;
     _arrival = nullptr;
 }
 
 void UsbBus::SetCallback(ArrivalFunction arrival, RemovalFunction removal)
 {
-    std::lock_guard<std::mutex> lock(_callbackMutex);
+    Oru::Wy::Core::MutexLock lock(_callbackMutex);
     _arrival = std::move(arrival);
     _removal = std::move(removal);
 }
 
 int UsbBus::Initialize()
 {
-    std::lock_guard<std::mutex> lock(_mutex);
+    Oru::Wy::Core::MutexLock lock(_mutex);
     if (_context.load() != nullptr)
         return 0;
 
@@ -143,7 +143,7 @@ void UsbBus::Enumerate(bool announce)
 
 void UsbBus::Finalize()
 {
-    std::lock_guard<std::mutex> lock(_mutex);
+    Oru::Wy::Core::MutexLock lock(_mutex);
     if (libusb_context* const context = _context.exchange(nullptr))
         _library->Exit(context);
 }
@@ -178,7 +178,7 @@ void UsbBus::HandleHotplugEvent(libusb_device* device, int event)
         } else if (event == IUsbLibrary::HotplugLeft) {
             RemovalFunction removal;
             {
-                std::lock_guard<std::mutex> lock(_callbackMutex);
+                Oru::Wy::Core::MutexLock lock(_callbackMutex);
                 removal = _removal;
             }
             if (removal)
@@ -258,7 +258,7 @@ void UsbBus::Open(libusb_device* device, bool announce)
 
     ArrivalFunction arrival;
     {
-        std::lock_guard<std::mutex> lock(_callbackMutex);
+        Oru::Wy::Core::MutexLock lock(_callbackMutex);
         arrival = _arrival;
     }
     if (!arrival)

@@ -3,11 +3,11 @@
 
 #include "Oru/DevireController/Communication/IBus.h"
 #include "Oru/DevireController/Usb/IUsbLibrary.h"
+#include "Oru/Wy/Core/System/Mutex.h"
 
 #include <atomic>
 #include <cstdint>
 #include <memory>
-#include <mutex>
 
 namespace Oru::DevireController::Usb {
 
@@ -25,18 +25,24 @@ public:
     // The filter value that matches any id.
     static constexpr uint16_t AnyId = 0xFFFF;
 
+    // Threads: main.
     UsbBus(uint16_t vendorId, uint16_t productId, std::shared_ptr<IUsbLibrary> library);
     // Finalize, then the functions are dropped.
+    // Threads: main.
     ~UsbBus() override;
 
     UsbBus(const UsbBus&) = delete;
     UsbBus& operator=(const UsbBus&) = delete;
 
+    // Threads: main.
     void SetCallback(ArrivalFunction arrival, RemovalFunction removal) override;
+    // Threads: main.
     int Initialize() override;
     // One device that cannot be opened or identified is logged and skipped.
     // Nothing while the bus is not initialised.
+    // Threads: main.
     void Enumerate(bool announce) override;
+    // Threads: main.
     void Finalize() override;
 
 private:
@@ -54,18 +60,18 @@ private:
 
     // Guards Initialize and Finalize, so that one opens libusb while the
     // other cannot close it; held while the present devices are announced.
-    std::mutex _mutex;
+    Oru::Wy::Core::Mutex _mutex;
     // Null while not initialised. Atomic: the hot-plug events compare it from
     // the transfer threads while Initialize or Finalize changes it.
     std::atomic<libusb_context*> _context{nullptr};
     // Kept, never deregistered: ending libusb ends the registration.
-    int _hotplugHandle = 0;
+    int _hotplugHandle ORU_GUARDED_BY(_mutex) = 0;
 
     // Guards _arrival and _removal, which events read (by copy) from the
     // transfer threads while the owner may replace them.
-    std::mutex _callbackMutex;
-    ArrivalFunction _arrival;
-    RemovalFunction _removal;
+    Oru::Wy::Core::Mutex _callbackMutex;
+    ArrivalFunction _arrival ORU_GUARDED_BY(_callbackMutex);
+    RemovalFunction _removal ORU_GUARDED_BY(_callbackMutex);
 };
 
 } // namespace Oru::DevireController::Usb

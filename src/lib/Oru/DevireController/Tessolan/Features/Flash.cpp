@@ -62,7 +62,7 @@ int Flash::GetJobCount() const
 
 void Flash::OnProgress(const ProgressFunction& onProgress)
 {
-    const std::lock_guard<std::mutex> lock(_onProgress->mutex);
+    Oru::Wy::Core::MutexLock lock(_onProgress->mutex);
     _onProgress->function = onProgress;
 }
 
@@ -132,7 +132,7 @@ std::shared_ptr<Flash::IJob> Flash::PopJob()
 void Flash::ConnectProgress(const std::shared_ptr<IJob>& job)
 {
     {
-        const std::lock_guard<std::mutex> lock(_onProgress->mutex);
+        Oru::Wy::Core::MutexLock lock(_onProgress->mutex);
         if (!_onProgress->function)
             return;
     }
@@ -143,7 +143,7 @@ void Flash::ConnectProgress(const std::shared_ptr<IJob>& job)
         [slot = _onProgress](uint32_t index) {
             ProgressFunction function;
             {
-                const std::lock_guard<std::mutex> lock(slot->mutex);
+                Oru::Wy::Core::MutexLock lock(slot->mutex);
                 function = slot->function;
             }
             // Called outside the lock: the function may set another one.

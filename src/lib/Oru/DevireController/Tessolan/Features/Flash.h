@@ -12,7 +12,6 @@
 #include <functional>
 #include <future>
 #include <memory>
-#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -42,31 +41,42 @@ public:
 
     // `factory` makes the command objects of every job and must outlive the
     // feature; `logger` may be null.
+    // Threads: main, bus.
     Flash(ICommandProtocolFactory& factory, ILogger* logger);
     ~Flash() override;
 
     // One write pass: the current job, or the next one once it is done, sends
     // at most one packet through `protocol` and appends its future.
+    // Threads: main.
     void WriteModified(Communication::ICommunicationProtocol& protocol,
                        std::vector<std::future<void>>& futures) override;
 
     // The jobs that have not started; the one being carried out is not counted.
+    // Threads: any.
     int GetJobCount() const override;
+    // Threads: any.
     void OnProgress(const ProgressFunction& onProgress) override;
+    // Threads: any.
     std::shared_ptr<IJob> Erase(uint16_t sector, uint8_t count) override;
+    // Threads: any.
     void Write(const void* data, int size, uint16_t sector, uint16_t offset,
                const std::function<void(JobStatus)>& finished) override;
+    // Threads: any.
     void Read(const std::shared_ptr<std::vector<uint8_t>>& data, int size, uint16_t sector, uint16_t offset,
               const std::function<void(JobStatus)>& finished) override;
+    // Threads: any.
     void Crc(uint16_t sector, const std::function<void(uint16_t)>& crc) override;
 
     // Queues `job` with its progress (when a progress function is set now)
     // and `finished` (unless empty) connected. An empty job throws PreCondition.
+    // Threads: any.
     void Add(const std::shared_ptr<IJob>& job, const std::function<void(JobStatus)>& finished);
     // The same without a completion function; returns `job`.
+    // Threads: any.
     std::shared_ptr<IJob> Add(const std::shared_ptr<IJob>& job);
     // The job the write pass drives: the current one until it is done, then
     // the next queued one; empty when there is none.
+    // Threads: main.
     std::shared_ptr<IJob> PopJob();
 
 private:
@@ -76,8 +86,8 @@ private:
     struct ProgressSlot
     {
         // Guards function.
-        std::mutex mutex;
-        ProgressFunction function;
+        Oru::Wy::Core::Mutex mutex;
+        ProgressFunction function ORU_GUARDED_BY(mutex);
     };
 
     // The queued jobs' progress connection.
