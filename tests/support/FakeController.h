@@ -26,7 +26,7 @@ public:
     // gets the blink updater and the blink interval.
     void Connect(const std::shared_ptr<Oru::DevireController::Module>& module, bool configure = true)
     {
-        const std::size_t count = _modules.Add(module);
+        const std::size_t count = _modules->Add(module);
         if (configure)
             module->AddFeatures(nullptr, nullptr);
         if (count == 1) {
@@ -36,7 +36,7 @@ public:
         }
     }
 
-    bool Remove(const std::shared_ptr<Oru::DevireController::Module>& module) { return _modules.Remove(module); }
+    bool Remove(const std::shared_ptr<Oru::DevireController::Module>& module) { return _modules->Remove(module); }
 
     // One write pass: every module in list order, then the futures from the
     // front, each removed after its wait. The first failure leaves here and
@@ -44,7 +44,7 @@ public:
     void WriteModified()
     {
         std::vector<std::future<void>> futures;
-        for (const auto& module : _modules.Snapshot())
+        for (const auto& module : _modules->Snapshot())
             module->WriteModified(futures);
         while (!futures.empty()) {
             std::future<void> first = std::move(futures.front());
@@ -54,7 +54,7 @@ public:
         }
     }
 
-    Oru::DevireController::ModuleList& GetModules() { return _modules; }
+    Oru::DevireController::ModuleList& GetModules() { return *_modules; }
     // Null until the first module connected.
     const std::shared_ptr<Oru::DevireController::Features::BlinkUpdaterFeature>& GetBlinkUpdater() const
     {
@@ -63,7 +63,7 @@ public:
 
 private:
     const uint16_t _blinkInterval;
-    Oru::DevireController::ModuleList _modules;
+    const std::shared_ptr<Oru::DevireController::ModuleList> _modules = std::make_shared<Oru::DevireController::ModuleList>();
     std::shared_ptr<Oru::DevireController::Features::BlinkUpdaterFeature> _blinkUpdater;
 };
 

@@ -166,7 +166,7 @@ protected:
         log.push_back("buttons updated");
     };
     std::shared_ptr<ModuleInformation> information = BottomLeftTBar();
-    ModuleList modules;
+    std::shared_ptr<ModuleList> modules = std::make_shared<ModuleList>();
     ScriptedCommunication* communication = nullptr;
     bool communicationDestroyed = false;
     std::shared_ptr<ObservedModule> module;

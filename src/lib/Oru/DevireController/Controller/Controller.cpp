@@ -136,6 +136,7 @@ Controller::Controller(ILogger* logger, bool testDriver, const std::shared_ptr<C
       _dialFilter(std::make_shared<DialFilterProvider>()),
       _filter(&IController::AcceptAll),
       _decorate(&IController::NoDecoration),
+      _moduleList(std::make_shared<ModuleList>()),
       _busHook(std::make_shared<BusHook>(*this))
 {
     Logger::SetInstance(logger);
@@ -253,18 +254,18 @@ void Controller::Connect(const std::shared_ptr<Module>& module)
     // Configured before it is listed: the walks of the program's and the
     // web server's threads never see its features change, and a module
     // whose configuration throws is never listed.
-    const bool listed = _moduleList.Contains(module);
+    const bool listed = _moduleList->Contains(module);
     if (!listed)
         module->OnInputChanged += [this](Module& reporting) { EnableOtherHysteresis(reporting); };
     configure(module);
     bool first = false;
     {
         MutexLock lock(_connectMutex);
-        first = _moduleList.Size() == (listed ? 1 : 0);
+        first = _moduleList->Size() == (listed ? 1 : 0);
         if (first)
             module->AddFeature(std::make_shared<Features::BlinkUpdaterFeature>(_moduleList));
         if (!listed)
-            _moduleList.Add(module);
+            _moduleList->Add(module);
     }
     if (first)
         module->SetBlinkInterval(_blinkInterval.load());
@@ -289,7 +290,7 @@ void Controller::OnModuleError(const std::shared_ptr<Module>& module, int code)
 
 void Controller::EnableOtherHysteresis(const Module& reporting)
 {
-    for (const std::shared_ptr<Module>& module : _moduleList) {
+    for (const std::shared_ptr<Module>& module : *_moduleList) {
         if (module.get() == &reporting || !module->Has<Features::HysteresisFeature>())
             continue;
         auto& hysteresis = module->Get<Features::HysteresisFeature>();
@@ -306,7 +307,7 @@ void Controller::Disconnect(const std::shared_ptr<Module>& module)
 
 void Controller::OnRemoval(void* device)
 {
-    for (const std::shared_ptr<Module>& module : _moduleList) {
+    for (const std::shared_ptr<Module>& module : *_moduleList) {
         if (module->HasDevice(device)) {
             Remove(module);
             return;
@@ -320,7 +321,7 @@ void Controller::Remove(iterator position)
         return;
     const std::shared_ptr<Module> module = *position;
     Disconnect(module);
-    _moduleList.Remove(module);
+    _moduleList->Remove(module);
 }
 
 void Controller::Remove(const std::shared_ptr<Module>& module)
@@ -351,7 +352,7 @@ void Controller::SetLeverFilter(const std::shared_ptr<IValueFilterProvider>& fil
         MutexLock lock(_mutex);
         _leverFilter = filter;
     }
-    SetFilterOf<Features::LeverFeature>(_moduleList, filter.get());
+    SetFilterOf<Features::LeverFeature>(*_moduleList, filter.get());
 }
 
 void Controller::SetDialFilter(const std::shared_ptr<IValueFilterProvider>& filter)
@@ -360,31 +361,31 @@ void Controller::SetDialFilter(const std::shared_ptr<IValueFilterProvider>& filt
         MutexLock lock(_mutex);
         _dialFilter = filter;
     }
-    SetFilterOf<Features::DialFeature>(_moduleList, filter.get());
+    SetFilterOf<Features::DialFeature>(*_moduleList, filter.get());
 }
 
 int Controller::GetModuleCount() const
 {
-    return static_cast<int>(_moduleList.Size());
+    return static_cast<int>(_moduleList->Size());
 }
 
 std::shared_ptr<Module> Controller::at(int index) const
 {
     if (index < 0)
         throw std::out_of_range("Controller::at: index " + std::to_string(index) + " is negative");
-    return _moduleList.Current()->at(static_cast<std::size_t>(index));
+    return _moduleList->Current()->at(static_cast<std::size_t>(index));
 }
 
 void Controller::Accept(Features::FeaturesVisitor& visitor)
 {
-    for (const std::shared_ptr<Module>& module : _moduleList)
+    for (const std::shared_ptr<Module>& module : *_moduleList)
         module->Accept(visitor);
 }
 
 void Controller::Accept(const Features::FeaturesVisitor& visitor) const
 {
     const Features::ConstFeaturesVisitor& constVisitor = visitor;
-    for (const std::shared_ptr<Module>& module : _moduleList)
+    for (const std::shared_ptr<Module>& module : *_moduleList)
         static_cast<const Module&>(*module).Accept(constVisitor);
 }
 
@@ -392,7 +393,7 @@ void Controller::Start()
 {
     std::vector<std::future<void>> futures;
     // Notifications on: the modules' input comes from the hardware.
-    for (const std::shared_ptr<Module>& module : _moduleList)
+    for (const std::shared_ptr<Module>& module : *_moduleList)
         futures.push_back(module->Start(false));
     WaitForAll(futures);
 }
@@ -400,7 +401,7 @@ void Controller::Start()
 void Controller::Stop()
 {
     // One version of the list for both passes: every module stopped is also waited for.
-    const auto modules = _moduleList.Current();
+    const auto modules = _moduleList->Current();
     for (const std::shared_ptr<Module>& module : *modules)
         module->Stop();
     for (const std::shared_ptr<Module>& module : *modules)
@@ -410,14 +411,14 @@ void Controller::Stop()
 void Controller::WriteModified()
 {
     std::vector<std::future<void>> futures;
-    for (const std::shared_ptr<Module>& module : _moduleList)
+    for (const std::shared_ptr<Module>& module : *_moduleList)
         module->WriteModified(futures);
     Module::WaitInOrder(futures);
 }
 
 void Controller::ClearState()
 {
-    for (const std::shared_ptr<Module>& module : _moduleList) {
+    for (const std::shared_ptr<Module>& module : *_moduleList) {
         if (module->Has<Features::ILedsFeature>())
             module->Get<Features::ILedsFeature>().SetAll(Features::SystemColor::Black);
         if (module->Has<Features::OledFeature>()) {
@@ -432,7 +433,7 @@ void Controller::ClearState()
 
 void Controller::EnableHysteresis()
 {
-    for (const std::shared_ptr<Module>& module : _moduleList) {
+    for (const std::shared_ptr<Module>& module : *_moduleList) {
         if (module->Has<Features::HysteresisFeature>())
             module->Get<Features::HysteresisFeature>().Enable();
     }
@@ -444,7 +445,7 @@ void Controller::SetBlinkInterval(uint16_t milliseconds)
 {
     if (_blinkInterval.exchange(milliseconds) == milliseconds)
         return;
-    for (const std::shared_ptr<Module>& module : _moduleList) {
+    for (const std::shared_ptr<Module>& module : *_moduleList) {
         if (module->Has<Features::BlinkUpdaterFeature>())
             module->SetBlinkInterval(milliseconds);
     }
@@ -453,9 +454,9 @@ void Controller::SetBlinkInterval(uint16_t milliseconds)
 void Controller::Finalize()
 {
     Stop();
-    for (const std::shared_ptr<Module>& module : _moduleList)
+    for (const std::shared_ptr<Module>& module : *_moduleList)
         Disconnect(module);
-    _moduleList.Clear();
+    _moduleList->Clear();
 }
 
 void Controller::LogPacketSize(std::unique_ptr<Communication::ICommunication>& communication) const

@@ -54,12 +54,12 @@ public:
     std::shared_ptr<Module> at(int index) const override;
     // The iterators walk one version of the list.
     // Threads: any.
-    const_iterator cbegin() const override { return _moduleList.begin(); }
-    const_iterator cend() const override { return _moduleList.end(); }
-    const_iterator begin() const override { return _moduleList.begin(); }
-    const_iterator end() const override { return _moduleList.end(); }
-    iterator begin() override { return _moduleList.begin(); }
-    iterator end() override { return _moduleList.end(); }
+    const_iterator cbegin() const override { return _moduleList->begin(); }
+    const_iterator cend() const override { return _moduleList->end(); }
+    const_iterator begin() const override { return _moduleList->begin(); }
+    const_iterator end() const override { return _moduleList->end(); }
+    iterator begin() override { return _moduleList->begin(); }
+    iterator end() override { return _moduleList->end(); }
     // Threads: main, web.
     void Accept(Features::FeaturesVisitor& visitor) override;
     void Accept(const Features::FeaturesVisitor& visitor) const override;
@@ -149,8 +149,8 @@ private:
     // the first one and lists it, between arrivals on several bus threads.
     // Taken before the module list's own lock.
     Oru::Wy::Core::Mutex _connectMutex;
-    // In order of connection.
-    ModuleList _moduleList;
+    // In order of connection; shared with the blink updater, which holds it weakly.
+    const std::shared_ptr<ModuleList> _moduleList;
     // Atomic: set by the program's thread, read by arrivals on the bus's.
     std::atomic<uint16_t> _blinkInterval{1000};
     // Shared with the hooks handed to the bus.

@@ -7,11 +7,12 @@
 #include "Oru/DevireController/ModuleList.h"
 
 #include <future>
+#include <utility>
 #include <vector>
 
 namespace Oru::DevireController::Features {
 
-BlinkUpdaterFeature::BlinkUpdaterFeature(ModuleList& modules) : _modules(modules) {}
+BlinkUpdaterFeature::BlinkUpdaterFeature(std::weak_ptr<const ModuleList> modules) : _modules(std::move(modules)) {}
 
 void BlinkUpdaterFeature::Accept(FeaturesVisitor& /*visitor*/) {}
 
@@ -24,7 +25,8 @@ void BlinkUpdaterFeature::ToggleBlink()
 
     // Declared before the futures, so that the modules outlive every write
     // they started, also when a wait below throws.
-    const ModuleList::Modules modules = _modules.Snapshot();
+    const std::shared_ptr<const ModuleList> list = _modules.lock();
+    const ModuleList::Modules modules = list ? list->Snapshot() : ModuleList::Modules();
     std::vector<std::future<void>> futures;
     for (const std::shared_ptr<Module>& module : modules) {
         if (module->Has<ILedsFeature>()) {

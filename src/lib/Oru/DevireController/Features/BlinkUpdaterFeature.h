@@ -4,6 +4,7 @@
 #include "Oru/DevireController/Features/Feature.h"
 
 #include <atomic>
+#include <memory>
 
 namespace Oru::DevireController {
 class ModuleList;
@@ -19,9 +20,10 @@ class BlinkUpdaterFeature : public Feature
     Q_OBJECT
 
 public:
-    // `modules` is the controller's list of connected modules; it outlives the feature.
+    // `modules` is the controller's list of connected modules, held weakly:
+    // the list holds the module that holds this feature.
     // Threads: bus, main.
-    explicit BlinkUpdaterFeature(ModuleList& modules);
+    explicit BlinkUpdaterFeature(std::weak_ptr<const ModuleList> modules);
 
     // Threads: any.
     void Accept(FeaturesVisitor& visitor) override;
@@ -33,6 +35,7 @@ public:
     // list meanwhile), runs a write pass of each such module and waits for
     // all of them. The first failed write leaves with its exception, the
     // phase staying inverted. Called on the thread of ProcessInputEvents.
+    // Once the controller's list is gone only the phase changes.
     // Threads: main.
     void ToggleBlink();
     // True while the alternate colours and icons are shown.
@@ -40,7 +43,7 @@ public:
     bool IsAlternatePhase() const { return _alternatePhase.load(); }
 
 private:
-    ModuleList& _modules;
+    const std::weak_ptr<const ModuleList> _modules;
     // Atomic: printers may read it while the program's thread toggles it.
     std::atomic<bool> _alternatePhase{false};
 };

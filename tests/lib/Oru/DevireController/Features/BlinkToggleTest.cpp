@@ -128,12 +128,22 @@ TEST_F(BlinkToggleTest, TogglingSwitchesEveryModuleAndWritesOnlyWhatBlinks)
 
 TEST(BlinkToggleEmptyTest, WithoutModulesOnlyThePhaseChanges)
 {
-    ModuleList modules;
+    auto modules = std::make_shared<ModuleList>();
     Features::BlinkUpdaterFeature updater(modules);
     updater.ToggleBlink();
     EXPECT_TRUE(updater.IsAlternatePhase());
     updater.ToggleBlink();
     EXPECT_FALSE(updater.IsAlternatePhase());
+}
+
+// A module may outlive its controller: its updater must not reach the gone list.
+TEST(BlinkToggleEmptyTest, ListGoneOnlyThePhaseChanges)
+{
+    auto modules = std::make_shared<ModuleList>();
+    Features::BlinkUpdaterFeature updater(modules);
+    modules.reset();
+    updater.ToggleBlink();
+    EXPECT_TRUE(updater.IsAlternatePhase());
 }
 
 // The first failed write leaves with its exception; the phase stays inverted and later writes are not waited for.

@@ -105,7 +105,7 @@ public:
 
 TEST(BlinkUpdaterFeatureTest, IsNeverVisitedAndAlternatesItsPhase)
 {
-    ModuleList modules;
+    auto modules = std::make_shared<ModuleList>();
     BlinkUpdaterFeature updater(modules);
     NoVisits visitor;
     updater.Accept(visitor);
