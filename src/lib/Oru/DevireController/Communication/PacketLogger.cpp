@@ -40,7 +40,7 @@ int PacketLogger::Log(int result)
     if (text.empty())
         return result;
     const int level = result < 0 ? ErrorLevel : _level;
-    if (_logger != nullptr && static_cast<int>(_logger->GetLevel()) <= level)
+    if (Admits(_logger, level))
         _logger->Log(static_cast<oru::logging::ILogger::Level>(level), text.substr(0, text.size() - 1), __FILE__,
                      __LINE__);
     _text.str({});

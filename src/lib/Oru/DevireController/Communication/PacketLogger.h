@@ -2,6 +2,7 @@
 #pragma once
 
 #include "Oru/DevireController/Communication/PacketToStream.h"
+#include "Oru/DevireController/ILogger.h"
 #include "Oru/Wy/Core/Logging/ILogger.h"
 
 #include <memory>

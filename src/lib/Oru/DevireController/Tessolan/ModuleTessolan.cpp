@@ -91,11 +91,6 @@ const ModuleInformation* ModuleTessolan::GetInfo() const
     return _information.get();
 }
 
-bool ModuleTessolan::Admits(int level) const
-{
-    return _logger != nullptr && static_cast<int>(_logger->GetLevel()) <= level;
-}
-
 std::shared_ptr<ICommunicationProtocol> ModuleTessolan::MakeProtocol(bool withListener)
 {
     std::weak_ptr<CommunicationProtocolTessolan::Listener> listener;
@@ -390,7 +385,7 @@ bool ModuleTessolan::ReceivedStatusEventAsync(const std::vector<uint8_t>& packet
         if (gap != 1)
             ORU_LOG_TRACE(_logger, *this << " missing " << gap - 1 << " tickets (current: " << ticket
                                          << ", old: " << _lastTicket << ")");
-    } else if (Admits(10)) {
+    } else if (Admits(_logger, static_cast<int>(oru::logging::ILogger::Trace))) {
         const unsigned keys = state.GetKeyCount();
         const int expected = GetKeysCount(GetType());
         if (static_cast<int>(keys) > expected)

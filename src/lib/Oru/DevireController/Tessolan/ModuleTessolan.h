@@ -87,7 +87,6 @@ protected:
 private:
     std::future<bool> ReadInfo(Communication::ICommunicationProtocol& protocol);
     std::shared_ptr<Communication::ICommunicationProtocol> MakeProtocol(bool withListener);
-    bool Admits(int level) const;
 
     Oru::DevireController::Features::CommandProtocolFactory _commandProtocolFactory;
     Oru::Wy::Core::ConcurrentQueue<std::vector<uint8_t>> _inputEvents;

@@ -1,6 +1,7 @@
 // Finding, opening and identifying modules on USB, and reporting their arrival and removal.
 #include "Oru/DevireController/Usb/UsbBus.h"
 
+#include "Oru/DevireController/ILogger.h"
 #include "Oru/DevireController/Logger.h"
 #include "Oru/DevireController/DevireControllerException.h"
 #include "Oru/DevireController/Tessolan/ModuleInformationTessolan.h"
@@ -48,9 +49,7 @@ constexpr int ModuleInterface = 0;
 Oru::Wy::Core::ILogger* Admitting(Level level)
 {
     Oru::Wy::Core::ILogger* const logger = Logger::GetInstance();
-    if (logger != nullptr && static_cast<int>(logger->GetLevel()) <= static_cast<int>(level))
-        return logger;
-    return nullptr;
+    return Admits(logger, static_cast<int>(level)) ? logger : nullptr;
 }
 
 // The device line of `device` with `text`, when the logger admits `level`.
