@@ -56,6 +56,9 @@ signals:
     void changed(const DialEventArgs& args);
 
 protected:
+    // Atomic, all four: reports store the values on the main or command thread,
+    // brake requests come from the main and web threads, the write pass reads
+    // and clears the mark on the main thread, and any thread may read.
     std::atomic<int> _value{0};
     std::atomic<bool> _brake{false};
     std::atomic<bool> _requestedBrake{false};

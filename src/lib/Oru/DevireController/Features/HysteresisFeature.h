@@ -34,6 +34,8 @@ public:
     virtual int GetDebounceSpan() const;
 
 protected:
+    // Atomic, all five: the main and command threads enable and set them, the
+    // input disables, and the write pass on the main thread reads and clears the marks.
     std::atomic<bool> _enableChanged{true};
     std::atomic<bool> _parametersChanged{false};
     std::atomic<bool> _enabled{true};

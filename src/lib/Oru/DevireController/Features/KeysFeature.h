@@ -51,6 +51,7 @@ signals:
     void released(const KeyEventArgs& args);
 
 private:
+    // Atomic per key: input applies on the main or command thread while web threads read.
     std::vector<std::atomic<KeyState>> _states;
 };
 

@@ -2,9 +2,9 @@
 #pragma once
 
 #include "Oru/DevireController/Features/ILedsFeature.h"
+#include "Oru/Wy/Core/System/Mutex.h"
 
 #include <atomic>
-#include <mutex>
 #include <vector>
 
 namespace Oru::DevireController::Features {
@@ -53,11 +53,15 @@ public:
 private:
     const int _count;
     const int _arraySize;
-    // Guards _colors and _alternateColors.
-    mutable std::mutex _mutex;
-    std::vector<ColorRgb> _colors;
-    std::vector<ColorRgb> _alternateColors;
+    // Guards _colors and _alternateColors, which the main and web threads set
+    // while the write pass reads them.
+    mutable Oru::Wy::Core::Mutex _mutex;
+    std::vector<ColorRgb> _colors ORU_GUARDED_BY(_mutex);
+    std::vector<ColorRgb> _alternateColors ORU_GUARDED_BY(_mutex);
+    // Atomic: Set marks it on the main and web threads, the write pass clears it.
     std::atomic<bool> _dirty{true};
+    // Atomic, with _showingAlternate: the blink switch and the write pass use
+    // them on the main thread, and their getters may serve web threads.
     std::atomic<bool> _alternateVisible{false};
     std::atomic<bool> _showingAlternate{false};
 };

@@ -46,6 +46,7 @@ signals:
     void changed(const LeverEventArgs& args);
 
 protected:
+    // Atomic: reports store it on the main or command thread while web threads read it.
     std::atomic<int> _position{0};
 };
 

@@ -2,10 +2,10 @@
 #pragma once
 
 #include "Oru/DevireController/Features/Feature.h"
+#include "Oru/Wy/Core/System/Mutex.h"
 
 #include <atomic>
 #include <cstdint>
-#include <mutex>
 #include <vector>
 
 namespace Oru::DevireController::Features {
@@ -98,11 +98,15 @@ protected:
 private:
     const uint16_t _slotCount;
     const uint16_t _progressBar;
+    // Guards _icons and _alternateIcons, which the main and web threads change
+    // while the write pass and the blink switch read them.
+    mutable Oru::Wy::Core::Mutex _iconsMutex;
+    std::vector<uint16_t> _icons ORU_GUARDED_BY(_iconsMutex);
+    std::vector<uint16_t> _alternateIcons ORU_GUARDED_BY(_iconsMutex);
+    // Atomic, like the values and marks down to _progressDirty: the main and
+    // web threads (the command thread too for the progress) set them while the
+    // write pass on the main thread reads and clears them.
     std::atomic<uint16_t> _iconsOffset{0};
-    // Guards _icons and _alternateIcons.
-    mutable std::mutex _iconsMutex;
-    std::vector<uint16_t> _icons;
-    std::vector<uint16_t> _alternateIcons;
     std::atomic<uint8_t> _screen{NoScreen};
     std::atomic<bool> _dirty{true};
     std::atomic<bool> _alternateSwitchPending{false};
@@ -112,6 +116,7 @@ private:
     // Set at construction also without a progress bar, so that the first
     // write of a protocol-backed display sends one progress command.
     std::atomic<bool> _progressDirty{true};
+    // Atomic: the blink switch sets it on the main thread while its getter may serve web threads.
     std::atomic<bool> _showingAlternateIcons{false};
 };
 

@@ -3,8 +3,7 @@
 
 #include "Oru/DevireController/Features/ColorRgb.h"
 #include "Oru/DevireController/Features/SystemColor.h"
-
-#include <mutex>
+#include "Oru/Wy/Core/System/Mutex.h"
 
 namespace Oru::DevireController::Features {
 
@@ -53,10 +52,11 @@ public:
 private:
     static const ColorRgb _palettes[4][ColorCount];
 
-    // Guards _intensity and _colors.
-    mutable std::mutex _mutex;
-    int _intensity = -1;
-    ColorRgb _colors[ColorCount] = {};
+    // Guards _intensity and _colors, which web threads change while the main
+    // thread and the LED features read them.
+    mutable Oru::Wy::Core::Mutex _mutex;
+    int _intensity ORU_GUARDED_BY(_mutex) = -1;
+    ColorRgb _colors[ColorCount] ORU_GUARDED_BY(_mutex) = {};
 };
 
 } // namespace Oru::DevireController::Features

@@ -7,7 +7,6 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
-#include <mutex>
 
 namespace Oru::DevireController::Tessolan::Features {
 
@@ -46,6 +45,8 @@ public:
 
 private:
     ValueTable _values;
+    // Atomic: reports apply on the main thread, and on the test driver's
+    // command thread for fake modules.
     std::atomic<bool> _discarding{false};
 };
 

@@ -3,9 +3,9 @@
 
 #include "Oru/DevireController/Features/HysteresisFeature.h"
 #include "Oru/DevireController/ModuleType.h"
+#include "Oru/Wy/Core/System/Mutex.h"
 
 #include <cstdint>
-#include <mutex>
 
 namespace Oru::DevireController::Tessolan::Features {
 
@@ -41,12 +41,13 @@ public:
 private:
     const ModuleType _type;
     // Guards _enableMarks and _parameterMarks, and orders the marks' setting
-    // against their clearing by a write's check.
-    std::mutex _marksMutex;
+    // (main and command threads) against their clearing by a write's check
+    // (the main thread).
+    Oru::Wy::Core::Mutex _marksMutex;
     // How often each mark was set; a check clears its mark only when no
     // setting happened since its write was started.
-    uint64_t _enableMarks = 0;
-    uint64_t _parameterMarks = 0;
+    uint64_t _enableMarks ORU_GUARDED_BY(_marksMutex) = 0;
+    uint64_t _parameterMarks ORU_GUARDED_BY(_marksMutex) = 0;
 };
 
 } // namespace Oru::DevireController::Tessolan::Features

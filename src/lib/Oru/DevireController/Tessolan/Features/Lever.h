@@ -6,7 +6,6 @@
 
 #include <array>
 #include <atomic>
-#include <mutex>
 
 namespace Oru::DevireController {
 class Module;
@@ -46,6 +45,7 @@ public:
     int GetFilteredValue(uint8_t raw) const;
 
 private:
+    // Atomic: programs set it on the main and web threads while reports read it.
     std::atomic<bool> _showOnProgressBar{false};
     ValueTable _values;
 };

@@ -4,7 +4,6 @@
 #include "Oru/DevireController/Features/OledFeature.h"
 #include "Oru/DevireController/Tessolan/Command/Packet.h"
 
-#include <atomic>
 #include <cstdint>
 
 namespace Oru::DevireController::Tessolan::Features {
@@ -48,8 +47,8 @@ private:
                    std::vector<std::future<void>>& futures);
 
     // The next icon write starts by clearing the display; set again by every
-    // full-screen write.
-    std::atomic<bool> _clearFirst{true};
+    // full-screen write. Only the write pass touches it, on the main thread.
+    bool _clearFirst = true;
 };
 
 } // namespace Oru::DevireController::Tessolan::Features
