@@ -18,7 +18,9 @@ public:
     class Entry
     {
     public:
+        // Threads: main, web.
         Entry& operator=(const ColorRgb& color);
+        // Threads: any.
         operator ColorRgb() const;
 
     private:
@@ -30,6 +32,7 @@ public:
     };
 
     // Created on first use at intensity 0, destroyed at program exit.
+    // Threads: any.
     static SystemPalette& GetInstance();
 
     SystemPalette();
@@ -39,14 +42,19 @@ public:
     // Copies the built-in palette of `value` (0 to 3) over the current
     // colours; the current intensity again changes nothing, so colours set by
     // hand stay. Outside 0 to 3: PreCondition, nothing changes.
+    // Threads: main, web.
     void SetIntensity(int value);
+    // Threads: any.
     int GetIntensity() const;
 
     // Palette colours only (Black to NetPlaylist), else PreCondition.
+    // Threads: any.
     ColorRgb operator[](SystemColor color) const;
+    // Threads: main, web.
     Entry operator[](SystemColor color);
 
     // The lowest palette colour whose current value equals `color`, or -1.
+    // Threads: any.
     int IndexOf(ColorRgb color) const;
 
 private:

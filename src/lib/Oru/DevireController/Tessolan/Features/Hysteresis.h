@@ -22,11 +22,15 @@ public:
     // C (lever) or D (jog); another type fails when it is written.
     explicit Hysteresis(ModuleType type);
 
+    // Threads: any.
     ModuleType GetType() const { return _type; }
 
+    // Threads: main, command.
     void Enable() override;
+    // Threads: main.
     void SetDebounceParameters(int time, int span) override;
     // Clears enabled; nothing is marked for writing.
+    // Threads: main, command.
     void Disable();
 
     // When the enabled state is marked: the Debounce command of the lever
@@ -35,6 +39,7 @@ public:
     // debounce time and span; acknowledged or answered without a valid
     // acknowledgement clears the mark, any other result keeps it. Each with
     // 100 ms and one try; another type throws PreCondition.
+    // Threads: main.
     void WriteModified(Communication::ICommunicationProtocol& protocol,
                        std::vector<std::future<void>>& futures) override;
 

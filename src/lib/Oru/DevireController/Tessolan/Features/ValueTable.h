@@ -18,6 +18,7 @@ public:
     ValueTable(RawValue raw, const IValueFilterProvider* filter) : _raw(raw), _values(Build(raw, filter)) {}
 
     // The filter runs outside the lock; readers wait only for the swap.
+    // Threads: main.
     void SetFilter(const IValueFilterProvider* filter)
     {
         const Table table = Build(_raw, filter);
@@ -25,6 +26,7 @@ public:
         _values = table;
     }
 
+    // Threads: any.
     int Get(uint8_t byte) const
     {
         Oru::Wy::Core::MutexLock lock(_mutex);
