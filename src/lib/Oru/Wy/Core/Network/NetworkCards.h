@@ -44,7 +44,7 @@ private:
     // Guards _settings, which GetSettings fills on first success while other threads may
     // read it through the shared object.
     mutable Mutex _mutex;
-    mutable NetworkSettings _settings ORU_GUARDED_BY(_mutex){};
+    mutable NetworkSettings _settings ORU_GUARDED_BY(_mutex) = {};
 };
 
 } // namespace Oru::Wy::Core
