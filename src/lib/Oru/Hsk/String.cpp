@@ -8,10 +8,14 @@
 
 // GCC 12 reports a false -Wmaybe-uninitialized inside <regex>'s own std::function members
 // when optimising with the sanitizers on; the code it points at is the library's.
+#if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 #include <regex>
+#if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic pop
+#endif
 
 namespace Oru::Hsk {
 

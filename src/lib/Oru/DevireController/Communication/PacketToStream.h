@@ -73,7 +73,7 @@ private:
 
     std::ostream* const _stream;
     const std::unique_ptr<ICommunication> _communication;
-    // Atomic: a program's thread may replace the flags during traffic.
+    // Atomic: a program's thread may replace the flags while the dispatcher's traffic reads them.
     std::atomic<PacketLoggerFlags> _flags;
     const Now _now;
     TimePoint _lastWrite{};

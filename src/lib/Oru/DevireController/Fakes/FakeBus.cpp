@@ -42,7 +42,7 @@ FakeBus::FakeBus(FakeCommunication::WaitFunction wait) : _wait(std::move(wait)) 
 
 void FakeBus::SetCallback(ArrivalFunction arrival, RemovalFunction removal)
 {
-    const std::lock_guard<std::mutex> lock(_callbackMutex);
+    const Oru::Wy::Core::MutexLock lock(_callbackMutex);
     _arrival = std::move(arrival);
     _removal = std::move(removal);
 }
@@ -72,7 +72,7 @@ int* FakeBus::Arrival(const Tessolan::ModuleInfoTessolan& record)
 {
     ArrivalFunction arrival;
     {
-        const std::lock_guard<std::mutex> lock(_callbackMutex);
+        const Oru::Wy::Core::MutexLock lock(_callbackMutex);
         arrival = _arrival;
     }
     if (!arrival)
@@ -108,7 +108,7 @@ void FakeBus::Removal(int* handle)
 {
     RemovalFunction removal;
     {
-        const std::lock_guard<std::mutex> lock(_callbackMutex);
+        const Oru::Wy::Core::MutexLock lock(_callbackMutex);
         removal = _removal;
     }
     if (removal)

@@ -7,10 +7,10 @@
 #include "Oru/DevireController/ModulePosition.h"
 #include "Oru/DevireController/ModuleType.h"
 #include "Oru/DevireController/Tessolan/ModuleInfoTessolan.h"
+#include "Oru/Wy/Core/System/Mutex.h"
 #include "Oru/Wy/Core/Version.h"
 
 #include <atomic>
-#include <mutex>
 
 namespace Oru::DevireController {
 class Module;
@@ -60,12 +60,13 @@ public:
     FakeCommunication& GetFakeCommunication(Module& module) const;
 
 private:
+    // Atomic: threads that offer modules at once each number their arrival.
     std::atomic<int> _arrivalCounter{0};
     // Guards _arrival and _removal, which offering threads copy while
     // SetCallback may replace them; the copies are called unlocked.
-    mutable std::mutex _callbackMutex;
-    ArrivalFunction _arrival;
-    RemovalFunction _removal;
+    mutable Oru::Wy::Core::Mutex _callbackMutex;
+    ArrivalFunction _arrival ORU_GUARDED_BY(_callbackMutex);
+    RemovalFunction _removal ORU_GUARDED_BY(_callbackMutex);
     FakeCommunication::WaitFunction _wait;
 };
 

@@ -17,7 +17,9 @@ public:
 public slots:
     // Both set the event's LED to the White of the LED feature's palette, as
     // colour and alternate colour.
+    // Threads: main.
     void OnPressed(const KeyEventArgs& args);
+    // Threads: main.
     void OnReleased(const KeyEventArgs& args);
 
 private:

@@ -20,14 +20,20 @@ public:
     // re-emitted with the same arguments, through automatic connections.
     ButtonsFeature(const std::shared_ptr<KeysFeature>& keys, const std::shared_ptr<ILedsFeature>& leds);
 
+    // Threads: main, web.
     void Accept(FeaturesVisitor& visitor) override;
+    // Threads: main, web.
     void Accept(const ConstFeaturesVisitor& visitor) const override;
 
+    // Threads: any.
     const std::shared_ptr<KeysFeature>& GetKeys() const { return _keys; }
+    // Threads: any.
     const std::shared_ptr<ILedsFeature>& GetLeds() const { return _leds; }
 
 signals:
+    // Threads: main, command.
     void pressed(const KeyEventArgs& args);
+    // Threads: main, command.
     void released(const KeyEventArgs& args);
 
 private:

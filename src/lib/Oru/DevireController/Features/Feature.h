@@ -32,17 +32,23 @@ public:
     Feature();
     ~Feature() override;
 
+    // Threads: main, web.
     virtual void Accept(FeaturesVisitor& visitor) = 0;
+    // Threads: main, web.
     virtual void Accept(const ConstFeaturesVisitor& visitor) const = 0;
     // Does nothing by default.
+    // Threads: main, bus.
     virtual void Stop();
     // A feature with outputs appends one future per pending write and clears
     // its change marks when the write is done. Does nothing by default.
+    // Threads: main.
     virtual void WriteModified(Communication::ICommunicationProtocol& protocol,
                                std::vector<std::future<void>>& futures);
 
     // Milliseconds between the notifications this feature wants; 0 is no wish.
+    // Threads: any.
     uint16_t GetNotificationPeriod() const { return _notificationPeriod.load(); }
+    // Threads: any.
     void SetNotificationPeriod(uint16_t milliseconds) { _notificationPeriod.store(milliseconds); }
 
 protected:

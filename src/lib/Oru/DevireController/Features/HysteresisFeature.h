@@ -21,19 +21,28 @@ public:
     // Enabled, with the enabled state marked for writing.
     HysteresisFeature();
 
+    // Threads: main, web.
     void Accept(FeaturesVisitor& visitor) override;
+    // Threads: main, web.
     void Accept(const ConstFeaturesVisitor& visitor) const override;
 
     // Marks the enabled state for writing only when it was disabled, so that
     // enabling twice writes once.
+    // Threads: main, command.
     virtual void Enable();
+    // Threads: any.
     bool IsEnabled() const { return _enabled.load(); }
     // Stores both and marks them for writing, also when they are unchanged.
+    // Threads: main.
     virtual void SetDebounceParameters(int time, int span);
+    // Threads: any.
     virtual int GetDebounceTime() const;
+    // Threads: any.
     virtual int GetDebounceSpan() const;
 
 protected:
+    // Atomic, all five: the main and command threads enable and set them, the
+    // input disables, and the write pass on the main thread reads and clears the marks.
     std::atomic<bool> _enableChanged{true};
     std::atomic<bool> _parametersChanged{false};
     std::atomic<bool> _enabled{true};

@@ -15,6 +15,7 @@ public:
     virtual ~IBlinkUpdater();
 
     // 0 switches blinking off.
+    // Threads: main, bus.
     virtual void SetBlinkInterval(uint16_t milliseconds) = 0;
 
 protected:

@@ -25,13 +25,13 @@ LedsFeature::LedsFeature(const SystemPalette& palette, int count, int arraySize)
 
 ColorRgb LedsFeature::GetColor(int led) const
 {
-    std::lock_guard<std::mutex> lock(_mutex);
+    Oru::Wy::Core::MutexLock lock(_mutex);
     return InArray(led, _colors) ? _colors[static_cast<std::size_t>(led)] : Black;
 }
 
 ColorRgb LedsFeature::GetAlternateColor(int led) const
 {
-    std::lock_guard<std::mutex> lock(_mutex);
+    Oru::Wy::Core::MutexLock lock(_mutex);
     return InArray(led, _alternateColors) ? _alternateColors[static_cast<std::size_t>(led)] : Black;
 }
 
@@ -40,7 +40,7 @@ void LedsFeature::Set(int led, ColorRgb color, ColorRgb alternateColor)
     if (led < 0 || led >= _count)
         return;
     {
-        std::lock_guard<std::mutex> lock(_mutex);
+        Oru::Wy::Core::MutexLock lock(_mutex);
         const auto index = static_cast<std::size_t>(led);
         if (_colors[index] == color && _alternateColors[index] == alternateColor)
             return;
@@ -56,7 +56,7 @@ void LedsFeature::ShowAlternateColors(bool show)
         return;
     bool differs = false;
     {
-        std::lock_guard<std::mutex> lock(_mutex);
+        Oru::Wy::Core::MutexLock lock(_mutex);
         differs = _colors != _alternateColors;
     }
     _alternateVisible.store(differs);
@@ -72,13 +72,13 @@ void LedsFeature::WriteModified(Communication::ICommunicationProtocol& protocol,
 
 std::vector<ColorRgb> LedsFeature::GetColors() const
 {
-    std::lock_guard<std::mutex> lock(_mutex);
+    Oru::Wy::Core::MutexLock lock(_mutex);
     return _colors;
 }
 
 std::vector<ColorRgb> LedsFeature::GetAlternateColors() const
 {
-    std::lock_guard<std::mutex> lock(_mutex);
+    Oru::Wy::Core::MutexLock lock(_mutex);
     return _alternateColors;
 }
 

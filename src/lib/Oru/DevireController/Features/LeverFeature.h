@@ -32,20 +32,27 @@ public:
 
     LeverFeature();
 
+    // Threads: main, web.
     void Accept(FeaturesVisitor& visitor) override;
+    // Threads: main, web.
     void Accept(const ConstFeaturesVisitor& visitor) const override;
 
     // 1: a module has one lever.
+    // Threads: any.
     virtual int GetCount() const;
     // The base does nothing; the protocol's lever rebuilds its value table.
+    // Threads: main.
     virtual void SetFilter(const IValueFilterProvider* filter);
 
+    // Threads: any.
     int GetValue() const { return _position.load(); }
 
 signals:
+    // Threads: main, command.
     void changed(const LeverEventArgs& args);
 
 protected:
+    // Atomic: reports store it on the main or command thread while web threads read it.
     std::atomic<int> _position{0};
 };
 

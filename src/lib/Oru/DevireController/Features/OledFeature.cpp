@@ -35,25 +35,25 @@ void OledFeature::Accept(const ConstFeaturesVisitor& visitor) const
 
 uint16_t OledFeature::GetIcon(uint16_t slot) const
 {
-    std::lock_guard<std::mutex> lock(_iconsMutex);
+    Oru::Wy::Core::MutexLock lock(_iconsMutex);
     return _icons.at(slot);
 }
 
 uint16_t OledFeature::GetAlternateIcon(uint16_t slot) const
 {
-    std::lock_guard<std::mutex> lock(_iconsMutex);
+    Oru::Wy::Core::MutexLock lock(_iconsMutex);
     return _alternateIcons.at(slot);
 }
 
 std::vector<uint16_t> OledFeature::GetIcons() const
 {
-    std::lock_guard<std::mutex> lock(_iconsMutex);
+    Oru::Wy::Core::MutexLock lock(_iconsMutex);
     return _icons;
 }
 
 std::vector<uint16_t> OledFeature::GetAlternateIcons() const
 {
-    std::lock_guard<std::mutex> lock(_iconsMutex);
+    Oru::Wy::Core::MutexLock lock(_iconsMutex);
     return _alternateIcons;
 }
 
@@ -62,7 +62,7 @@ void OledFeature::SetIcon(uint16_t slot, uint16_t icon, uint16_t alternateIcon)
     if (slot >= _slotCount)
         return;
     {
-        std::lock_guard<std::mutex> lock(_iconsMutex);
+        Oru::Wy::Core::MutexLock lock(_iconsMutex);
         if (_icons[slot] == icon && _alternateIcons[slot] == alternateIcon)
             return;
         _icons[slot] = icon;
@@ -96,7 +96,7 @@ void OledFeature::ToggleIcon(uint16_t slot)
     {
         // One lock for the read and the write, so that a concurrent change
         // of the slot is not overwritten with a toggled older id.
-        std::lock_guard<std::mutex> lock(_iconsMutex);
+        Oru::Wy::Core::MutexLock lock(_iconsMutex);
         uint16_t& icon = _icons.at(slot);
         uint16_t& alternateIcon = _alternateIcons.at(slot);
         icon = static_cast<uint16_t>(icon ^ 1u);
@@ -122,7 +122,7 @@ void OledFeature::ShowAlternateIcons(bool show)
     _showingAlternateIcons.store(show);
     bool differ = false;
     {
-        std::lock_guard<std::mutex> lock(_iconsMutex);
+        Oru::Wy::Core::MutexLock lock(_iconsMutex);
         differ = _icons != _alternateIcons;
     }
     if (differ)

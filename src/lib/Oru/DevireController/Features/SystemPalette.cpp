@@ -42,7 +42,7 @@ SystemPalette::SystemPalette()
 
 void SystemPalette::SetIntensity(int value)
 {
-    std::lock_guard<std::mutex> lock(_mutex);
+    Oru::Wy::Core::MutexLock lock(_mutex);
     if (value == _intensity)
         return;
     PRECONDITION(static_cast<uint32_t>(value) < sizeof(_palettes) / sizeof(_palettes[0]));
@@ -52,7 +52,7 @@ void SystemPalette::SetIntensity(int value)
 
 int SystemPalette::GetIntensity() const
 {
-    std::lock_guard<std::mutex> lock(_mutex);
+    Oru::Wy::Core::MutexLock lock(_mutex);
     return _intensity;
 }
 
@@ -60,7 +60,7 @@ ColorRgb SystemPalette::operator[](SystemColor color) const
 {
     PRECONDITION(color < SystemColor::Any);
     PRECONDITION(color >= SystemColor::Black);
-    std::lock_guard<std::mutex> lock(_mutex);
+    Oru::Wy::Core::MutexLock lock(_mutex);
     return _colors[static_cast<int>(color)];
 }
 
@@ -73,7 +73,7 @@ SystemPalette::Entry SystemPalette::operator[](SystemColor color)
 
 SystemPalette::Entry& SystemPalette::Entry::operator=(const ColorRgb& color)
 {
-    std::lock_guard<std::mutex> lock(_palette._mutex);
+    Oru::Wy::Core::MutexLock lock(_palette._mutex);
     _palette._colors[static_cast<int>(_color)] = color;
     return *this;
 }
@@ -85,7 +85,7 @@ SystemPalette::Entry::operator ColorRgb() const
 
 int SystemPalette::IndexOf(ColorRgb color) const
 {
-    std::lock_guard<std::mutex> lock(_mutex);
+    Oru::Wy::Core::MutexLock lock(_mutex);
     for (int index = 0; index < ColorCount; ++index) {
         if (_colors[index] == color)
             return index;

@@ -3,8 +3,7 @@
 
 #include "Oru/DevireController/Features/ColorRgb.h"
 #include "Oru/DevireController/Features/SystemColor.h"
-
-#include <mutex>
+#include "Oru/Wy/Core/System/Mutex.h"
 
 namespace Oru::DevireController::Features {
 
@@ -19,7 +18,9 @@ public:
     class Entry
     {
     public:
+        // Threads: main, web.
         Entry& operator=(const ColorRgb& color);
+        // Threads: any.
         operator ColorRgb() const;
 
     private:
@@ -31,6 +32,7 @@ public:
     };
 
     // Created on first use at intensity 0, destroyed at program exit.
+    // Threads: any.
     static SystemPalette& GetInstance();
 
     SystemPalette();
@@ -40,23 +42,29 @@ public:
     // Copies the built-in palette of `value` (0 to 3) over the current
     // colours; the current intensity again changes nothing, so colours set by
     // hand stay. Outside 0 to 3: PreCondition, nothing changes.
+    // Threads: main, web.
     void SetIntensity(int value);
+    // Threads: any.
     int GetIntensity() const;
 
     // Palette colours only (Black to NetPlaylist), else PreCondition.
+    // Threads: any.
     ColorRgb operator[](SystemColor color) const;
+    // Threads: main, web.
     Entry operator[](SystemColor color);
 
     // The lowest palette colour whose current value equals `color`, or -1.
+    // Threads: any.
     int IndexOf(ColorRgb color) const;
 
 private:
     static const ColorRgb _palettes[4][ColorCount];
 
-    // Guards _intensity and _colors.
-    mutable std::mutex _mutex;
-    int _intensity = -1;
-    ColorRgb _colors[ColorCount] = {};
+    // Guards _intensity and _colors, which web threads change while the main
+    // thread and the LED features read them.
+    mutable Oru::Wy::Core::Mutex _mutex;
+    int _intensity ORU_GUARDED_BY(_mutex) = -1;
+    ColorRgb _colors[ColorCount] ORU_GUARDED_BY(_mutex) = {};
 };
 
 } // namespace Oru::DevireController::Features

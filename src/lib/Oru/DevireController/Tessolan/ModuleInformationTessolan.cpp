@@ -39,50 +39,50 @@ ModuleInformationTessolan::ModuleInformationTessolan(const ModuleInfoTessolan& i
 
 ModuleType ModuleInformationTessolan::GetType() const
 {
-    std::lock_guard<std::mutex> lock(_mutex);
+    Oru::Wy::Core::MutexLock lock(_mutex);
     return _record.GetType();
 }
 
 ModulePosition ModuleInformationTessolan::GetPosition() const
 {
-    std::lock_guard<std::mutex> lock(_mutex);
+    Oru::Wy::Core::MutexLock lock(_mutex);
     return _record.GetPosition();
 }
 
 std::string ModuleInformationTessolan::GetSerial() const
 {
-    std::lock_guard<std::mutex> lock(_mutex);
+    Oru::Wy::Core::MutexLock lock(_mutex);
     return _record.GetSerial();
 }
 
 std::string ModuleInformationTessolan::GetShortName() const
 {
-    std::lock_guard<std::mutex> lock(_mutex);
+    Oru::Wy::Core::MutexLock lock(_mutex);
     return ModuleTypeHelper::ToLetter(_record.GetType()) + ModulePositionHelper::GetLetters(_record.GetPosition());
 }
 
 std::string ModuleInformationTessolan::GetName() const
 {
-    std::lock_guard<std::mutex> lock(_mutex);
+    Oru::Wy::Core::MutexLock lock(_mutex);
     return std::string(ModuleTypeHelper::ToString(_record.GetType())) + ' ' +
            ModulePositionHelper::GetName(_record.GetPosition());
 }
 
 std::string ModuleInformationTessolan::GetHardwareVersion() const
 {
-    std::lock_guard<std::mutex> lock(_mutex);
+    Oru::Wy::Core::MutexLock lock(_mutex);
     return _record.GetHardwareVersion();
 }
 
 Oru::Wy::Core::Version ModuleInformationTessolan::GetSoftwareVersion() const
 {
-    std::lock_guard<std::mutex> lock(_mutex);
+    Oru::Wy::Core::MutexLock lock(_mutex);
     return _record.GetSoftwareVersion();
 }
 
 ModuleState ModuleInformationTessolan::GetState() const
 {
-    std::lock_guard<std::mutex> lock(_mutex);
+    Oru::Wy::Core::MutexLock lock(_mutex);
     return _state;
 }
 
@@ -91,7 +91,7 @@ bool ModuleInformationTessolan::TryParse(const std::string& productString)
     if (productString.size() < LettersIndex || productString.compare(0, 2, "0x") != 0)
         return false;
 
-    std::lock_guard<std::mutex> lock(_mutex);
+    Oru::Wy::Core::MutexLock lock(_mutex);
     std::size_t letters = LettersIndex;
     if (productString.compare(LettersIndex, BootMarkLength, BootMark) == 0) {
         _state = ModuleState::BootLoader;
@@ -116,7 +116,7 @@ bool ModuleInformationTessolan::TryParse(const std::string& productString)
 
 void ModuleInformationTessolan::SetSerial(const char* text, int length)
 {
-    std::lock_guard<std::mutex> lock(_mutex);
+    Oru::Wy::Core::MutexLock lock(_mutex);
     std::size_t limit = 0;
     if (text != nullptr && length > 0)
         limit = std::min<std::size_t>(static_cast<std::size_t>(length), ModuleInfoTessolan::SerialSize);
@@ -132,26 +132,26 @@ void ModuleInformationTessolan::SetSerial(const char* text, int length)
 
 void ModuleInformationTessolan::CheckRecognized()
 {
-    std::lock_guard<std::mutex> lock(_mutex);
+    Oru::Wy::Core::MutexLock lock(_mutex);
     if (_record.GetType() != ModuleType::None)
         _state = ModuleState::Recognized;
 }
 
 ModuleInfoTessolan ModuleInformationTessolan::GetRecord() const
 {
-    std::lock_guard<std::mutex> lock(_mutex);
+    Oru::Wy::Core::MutexLock lock(_mutex);
     return _record;
 }
 
 void ModuleInformationTessolan::SetRecord(const ModuleInfoTessolan& record)
 {
-    std::lock_guard<std::mutex> lock(_mutex);
+    Oru::Wy::Core::MutexLock lock(_mutex);
     _record = record;
 }
 
 void ModuleInformationTessolan::SetState(ModuleState state)
 {
-    std::lock_guard<std::mutex> lock(_mutex);
+    Oru::Wy::Core::MutexLock lock(_mutex);
     _state = state;
 }
 

@@ -3,8 +3,7 @@
 
 #include "Oru/DevireController/ModuleInformation.h"
 #include "Oru/DevireController/Tessolan/ModuleInfoTessolan.h"
-
-#include <mutex>
+#include "Oru/Wy/Core/System/Mutex.h"
 
 namespace Oru::DevireController::Tessolan {
 
@@ -49,10 +48,11 @@ public:
     void SetState(ModuleState state);
 
 private:
-    // Guards _record and _state.
-    mutable std::mutex _mutex;
-    ModuleInfoTessolan _record;
-    ModuleState _state = ModuleState::Unknown;
+    // Guards _record and _state: the bus and the module's dispatcher fill them
+    // while the main and web threads read names and versions.
+    mutable Oru::Wy::Core::Mutex _mutex;
+    ModuleInfoTessolan _record ORU_GUARDED_BY(_mutex);
+    ModuleState _state ORU_GUARDED_BY(_mutex) = ModuleState::Unknown;
 };
 
 } // namespace Oru::DevireController::Tessolan

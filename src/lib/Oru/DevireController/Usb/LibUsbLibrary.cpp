@@ -1,11 +1,11 @@
 // The USB library interface over the installed libusb-1.0.
 #include "Oru/DevireController/Usb/IUsbLibrary.h"
+#include "Oru/Wy/Core/System/Mutex.h"
 
 #include <libusb.h>
 
 #include <map>
 #include <memory>
-#include <mutex>
 #include <vector>
 
 namespace Oru::DevireController::Usb {
@@ -26,7 +26,7 @@ public:
     {
         libusb_exit(context);
         // libusb_exit ended the registrations, so nothing calls through their records any more.
-        std::lock_guard<std::mutex> lock(_mutex);
+        Oru::Wy::Core::MutexLock lock(_mutex);
         _registrations.erase(context);
     }
 
@@ -45,14 +45,14 @@ public:
         auto record = std::make_unique<Registration>(Registration{callback, userData});
         Registration* const target = record.get();
         {
-            std::lock_guard<std::mutex> lock(_mutex);
+            Oru::Wy::Core::MutexLock lock(_mutex);
             _registrations[context].push_back(std::move(record));
         }
         const int result = libusb_hotplug_register_callback(
             context, static_cast<libusb_hotplug_event>(events), static_cast<libusb_hotplug_flag>(flags), vendorId,
             productId, deviceClass, &LibUsbLibrary::Forward, target, handle);
         if (result != LIBUSB_SUCCESS) {
-            std::lock_guard<std::mutex> lock(_mutex);
+            Oru::Wy::Core::MutexLock lock(_mutex);
             auto& records = _registrations[context];
             for (auto it = records.begin(); it != records.end(); ++it) {
                 if (it->get() == target) {
@@ -135,9 +135,9 @@ private:
     }
 
     // Guards _registrations (registrations and Exit may come from different threads).
-    std::mutex _mutex;
+    Oru::Wy::Core::Mutex _mutex;
     // The records that libusb holds as user data, per context, until Exit.
-    std::map<libusb_context*, std::vector<std::unique_ptr<Registration>>> _registrations;
+    std::map<libusb_context*, std::vector<std::unique_ptr<Registration>>> _registrations ORU_GUARDED_BY(_mutex);
 };
 
 } // namespace

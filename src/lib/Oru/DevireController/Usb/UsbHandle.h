@@ -40,8 +40,11 @@ public:
 
 private:
     const std::shared_ptr<Usb::IUsbLibrary> _library;
+    // Atomic: the dispatcher's transfers and IsDevice on the bus's removal path read it while Close empties it.
     std::atomic<libusb_device_handle*> _handle;
+    // Atomic: the opening thread sets it while Close, on another thread, takes it.
     std::atomic<int> _interface{-1};
+    // Atomic: the opening thread sets it while Close, on another thread, takes it.
     std::atomic<bool> _detached{false};
 };
 

@@ -18,7 +18,7 @@ Json::Value JsonParser::ParseRestRequest(const std::string& text)
     std::string errors;
     bool parsed = false;
     {
-        std::lock_guard<std::mutex> lock(_mutex);
+        Oru::Wy::Core::MutexLock lock(_mutex);
         parsed = _reader->parse(text.data(), text.data() + text.size(), &value, &errors);
     }
     if (!parsed)

@@ -1,10 +1,11 @@
 // Parses JSON request bodies.
 #pragma once
 
+#include "Oru/Wy/Core/System/Mutex.h"
+
 #include <json/json.h>
 
 #include <memory>
-#include <mutex>
 #include <string>
 
 namespace Oru::DevireController {
@@ -21,9 +22,10 @@ public:
     static std::string JsonToString(const Json::Value& value);
 
 private:
-    // Guards _reader, which holds the state of the parse under way.
-    std::mutex _mutex;
-    std::unique_ptr<Json::CharReader> _reader;
+    // Guards the reader behind _reader, which holds the state of the parse
+    // under way while several web workers parse.
+    Oru::Wy::Core::Mutex _mutex;
+    std::unique_ptr<Json::CharReader> _reader ORU_PT_GUARDED_BY(_mutex);
 };
 
 } // namespace Oru::DevireController

@@ -20,6 +20,7 @@ using Oru::DevireController::Communication::WebHandler;
 using Oru::DevireController::Communication::WebHandlerComposite;
 using Oru::DevireController::Communication::WebPatchHandler;
 using Oru::DevireController::Communication::WebSocketHandler;
+using Oru::Wy::Core::MutexLock;
 
 const char* DefaultWebDirectory = "/tmp";
 
@@ -185,7 +186,7 @@ WebSocketHandler& WebServer::WebSocket(const std::string& uri)
 
 int WebServer::GetPort() const
 {
-    Lock lock(_mutex);
+    MutexLock lock(_mutex);
     if (!_civet)
         return 0;
     const std::vector<int> ports = _civet->getListeningPorts();
@@ -211,7 +212,7 @@ bool WebServer::HasCommand(const char* uri) const
 {
     if (uri == nullptr)
         return false;
-    Lock lock(_mutex);
+    MutexLock lock(_mutex);
     return _routes.count(uri) != 0;
 }
 
@@ -219,7 +220,7 @@ bool WebServer::HasWebSocket(const char* uri) const
 {
     if (uri == nullptr)
         return false;
-    Lock lock(_mutex);
+    MutexLock lock(_mutex);
     return _webSockets.count(uri) != 0;
 }
 
@@ -275,11 +276,11 @@ std::ostream& WebServer::PrintRoutes(std::ostream& os) const
 
 void WebServer::Initialize(int port, std::string documentRoot)
 {
-    Lock lifecycle(_lifecycleMutex);
+    MutexLock lifecycle(_lifecycleMutex);
     if (documentRoot == "/")
         documentRoot = DefaultWebDirectory == nullptr ? "" : DefaultWebDirectory;
     {
-        Lock lock(_mutex);
+        MutexLock lock(_mutex);
         _documentRoot = documentRoot;
     }
     if (!documentRoot.empty())
@@ -301,7 +302,7 @@ void WebServer::Initialize(int port, std::string documentRoot)
     auto civet = std::make_unique<CivetServer>(options, &_callbacks);
     std::unique_ptr<CivetServer> previous;
     {
-        Lock lock(_mutex);
+        MutexLock lock(_mutex);
         previous = std::move(_civet);
         _civet = std::move(civet);
         // The new server knows none of the slots.
@@ -314,7 +315,7 @@ void WebServer::Initialize(int port, std::string documentRoot)
 void WebServer::RemoveHandler(const std::string& uri)
 {
     std::shared_ptr<WebHandler> retired;
-    Lock lock(_mutex);
+    MutexLock lock(_mutex);
     // Its slot stays registered and leaves the uri's requests to civetweb.
     _served.erase(uri);
     const auto found = _routes.find(uri);
@@ -327,8 +328,8 @@ void WebServer::RemoveHandler(const std::string& uri)
 void WebServer::AddHandler(const std::string& uri, WebHandler& handler)
 {
     std::shared_ptr<WebHandler> retired;
-    Lock lock(_mutex);
-    RegisterSlot(lock, uri);
+    MutexLock lock(_mutex);
+    RegisterSlot(uri);
     // Not owned: the caller keeps the handler alive while it is registered.
     retired = std::shared_ptr<WebHandler>(&handler, [](WebHandler*) {});
     _served[uri].swap(retired);
@@ -340,8 +341,8 @@ void WebServer::AddHandlers(const std::string& uri, WebHandlerCallback&& get, We
     // Holds the replaced handler after Publish; it ends after the lock is released.
     std::shared_ptr<WebHandler> handler =
         std::make_shared<WebHandlerComposite>(get, std::move(patch), std::move(post));
-    Lock lock(_mutex);
-    Publish(lock, uri, handler);
+    MutexLock lock(_mutex);
+    Publish(uri, handler);
 }
 
 void WebServer::AddGetPatchHandler(const std::string& uri, WebHandlerCallback&& get, WebHandlerCallback&& patch)
@@ -367,7 +368,7 @@ void WebServer::AddPatchHandler(const std::string& uri, WebHandlerCallback&& cal
 void WebServer::RemoveWebSocketHandler(const std::string& uri)
 {
     std::shared_ptr<WebSocketHandler> retired;
-    Lock lock(_mutex);
+    MutexLock lock(_mutex);
     if (_civet)
         _civet->removeWebSocketHandler(uri);
     const auto found = _webSockets.find(uri);
@@ -382,7 +383,7 @@ void WebServer::AddWebSocketHandler(const std::string& uri, WebSocketDataCallbac
     // Declared before the lock: a refused or replaced handler ends after it is released.
     std::shared_ptr<WebSocketHandler> handler = std::make_shared<WebSocketHandler>(_logger, std::move(callback));
     PRECONDITION(!uri.empty() && uri[0] == '/');
-    Lock lock(_mutex);
+    MutexLock lock(_mutex);
     PRECONDITION(_civet);
     auto& slot = _webSocketSlots[uri];
     if (!slot)
@@ -395,7 +396,7 @@ void WebServer::Run()
 {
     bool initialized = false;
     {
-        Lock lock(_mutex);
+        MutexLock lock(_mutex);
         initialized = _civet != nullptr;
     }
     if (!initialized)
@@ -405,10 +406,10 @@ void WebServer::Run()
 
 void WebServer::Stop()
 {
-    Lock lifecycle(_lifecycleMutex);
+    MutexLock lifecycle(_lifecycleMutex);
     std::unique_ptr<CivetServer> civet;
     {
-        Lock lock(_mutex);
+        MutexLock lock(_mutex);
         civet = std::move(_civet);
     }
     if (civet) {
@@ -424,7 +425,7 @@ void WebServer::Stop()
     std::map<std::string, std::unique_ptr<RouteSlot>> routeSlots;
     std::map<std::string, std::unique_ptr<WebSocketSlot>> webSocketSlots;
     {
-        Lock lock(_mutex);
+        MutexLock lock(_mutex);
         routes.swap(_routes);
         served.swap(_served);
         webSockets.swap(_webSockets);
@@ -446,19 +447,18 @@ void WebServer::SetHandler(const std::string& uri, std::unique_ptr<WebHandler> h
     // Declared before the lock, like the parameter: handlers that are replaced or
     // dropped end after the lock is released.
     std::shared_ptr<WebHandler> stored;
-    Lock lock(_mutex);
+    MutexLock lock(_mutex);
     const auto found = _routes.find(uri);
     if (found == _routes.end()) {
         stored = std::move(handler);
-        Publish(lock, uri, stored);
+        Publish(uri, stored);
         return;
     }
     stored = found->second;
-    ComposeHandler(lock, uri, *stored, *handler);
+    ComposeHandler(uri, *stored, *handler);
 }
 
-void WebServer::ComposeHandler(const Lock& lock, const std::string& uri, const WebHandler& stored,
-                               const WebHandler& handler)
+void WebServer::ComposeHandler(const std::string& uri, const WebHandler& stored, const WebHandler& handler)
 {
     const WebHandlerCallback* get = nullptr;
     if (const auto* g = dynamic_cast<const WebGetHandler*>(&handler))
@@ -478,10 +478,10 @@ void WebServer::ComposeHandler(const Lock& lock, const std::string& uri, const W
     // The callbacks are copied while both handlers still exist.
     std::shared_ptr<WebHandler> composite =
         std::make_shared<WebHandlerComposite>(*get, WebHandlerCallback(*patch), WebHandlerCallback());
-    Publish(lock, uri, composite);
+    Publish(uri, composite);
 }
 
-void WebServer::RegisterSlot(const Lock&, const std::string& uri)
+void WebServer::RegisterSlot(const std::string& uri)
 {
     PRECONDITION(_civet);
     auto& slot = _routeSlots[uri];
@@ -496,42 +496,42 @@ void WebServer::RegisterSlot(const Lock&, const std::string& uri)
     }
 }
 
-void WebServer::Publish(const Lock& lock, const std::string& uri, std::shared_ptr<WebHandler>& handler)
+void WebServer::Publish(const std::string& uri, std::shared_ptr<WebHandler>& handler)
 {
-    RegisterSlot(lock, uri);
+    RegisterSlot(uri);
     _served[uri] = handler;
     _routes[uri].swap(handler);
 }
 
 std::shared_ptr<WebHandler> WebServer::FindServed(const std::string& uri) const
 {
-    Lock lock(_mutex);
+    MutexLock lock(_mutex);
     const auto found = _served.find(uri);
     return found == _served.end() ? nullptr : found->second;
 }
 
 std::shared_ptr<WebSocketHandler> WebServer::FindWebSocket(const std::string& uri) const
 {
-    Lock lock(_mutex);
+    MutexLock lock(_mutex);
     const auto found = _webSockets.find(uri);
     return found == _webSockets.end() ? nullptr : found->second;
 }
 
 WebServer::Routes WebServer::RoutesSnapshot() const
 {
-    Lock lock(_mutex);
+    MutexLock lock(_mutex);
     return _routes;
 }
 
 WebServer::WebSockets WebServer::WebSocketsSnapshot() const
 {
-    Lock lock(_mutex);
+    MutexLock lock(_mutex);
     return _webSockets;
 }
 
 std::string WebServer::DocumentRoot() const
 {
-    Lock lock(_mutex);
+    MutexLock lock(_mutex);
     return _documentRoot;
 }
 
@@ -572,7 +572,7 @@ std::unique_ptr<IServerResponse> WebServer::Civet(IConnection& connection)
 
 void WebServer::RequestStop()
 {
-    Lock lock(_stopMutex);
+    MutexLock lock(_stopMutex);
     if (_stopper.joinable()) {
         if (!_stopperDone)
             return; // A stop is already under way.
@@ -589,7 +589,7 @@ void WebServer::JoinStopper()
 {
     std::thread stopper;
     {
-        Lock lock(_stopMutex);
+        MutexLock lock(_stopMutex);
         stopper = std::move(_stopper);
     }
     if (stopper.joinable())

@@ -3,6 +3,7 @@
 
 #include "Oru/DevireController/Communication/CivetWeb/IWebServer.h"
 #include "Oru/DevireController/Communication/CivetWeb/WebHandler.h"
+#include "Oru/Wy/Core/System/Mutex.h"
 #include "Oru/Wy/Core/Version.h"
 
 #include <CivetServer.h>
@@ -74,33 +75,32 @@ public:
 private:
     class RouteSlot;
     class WebSocketSlot;
-    using Lock = std::lock_guard<std::mutex>;
     using Routes = std::map<std::string, std::shared_ptr<WebHandler>>;
     using WebSockets = std::map<std::string, std::shared_ptr<WebSocketHandler>>;
 
     // `handler` serves one method; a uri that has a route already gets the merge of both.
-    void SetHandler(const std::string& uri, std::unique_ptr<WebHandler> handler);
-    void ComposeHandler(const Lock& lock, const std::string& uri, const WebHandler& stored,
-                        const WebHandler& handler);
+    void SetHandler(const std::string& uri, std::unique_ptr<WebHandler> handler) ORU_EXCLUDES(_mutex);
+    void ComposeHandler(const std::string& uri, const WebHandler& stored, const WebHandler& handler)
+        ORU_REQUIRES(_mutex);
     // Registers the uri's slot with civetweb once per civetweb server.
-    void RegisterSlot(const Lock& lock, const std::string& uri);
+    void RegisterSlot(const std::string& uri) ORU_REQUIRES(_mutex);
     // Stores and serves the handler; `handler` comes
     // back holding the uri's previous handler, for the caller to end unlocked.
-    void Publish(const Lock& lock, const std::string& uri, std::shared_ptr<WebHandler>& handler);
+    void Publish(const std::string& uri, std::shared_ptr<WebHandler>& handler) ORU_REQUIRES(_mutex);
 
-    std::shared_ptr<WebHandler> FindServed(const std::string& uri) const;
-    std::shared_ptr<WebSocketHandler> FindWebSocket(const std::string& uri) const;
-    Routes RoutesSnapshot() const;
-    WebSockets WebSocketsSnapshot() const;
-    std::string DocumentRoot() const;
+    std::shared_ptr<WebHandler> FindServed(const std::string& uri) const ORU_EXCLUDES(_mutex);
+    std::shared_ptr<WebSocketHandler> FindWebSocket(const std::string& uri) const ORU_EXCLUDES(_mutex);
+    Routes RoutesSnapshot() const ORU_EXCLUDES(_mutex);
+    WebSockets WebSocketsSnapshot() const ORU_EXCLUDES(_mutex);
+    std::string DocumentRoot() const ORU_EXCLUDES(_mutex);
 
     std::unique_ptr<IServerResponse> Home(IConnection& connection);
     std::unique_ptr<IServerResponse> Civet(IConnection& connection);
     std::ostream& PrintHandler(std::ostream& os, int port, const std::string& uri,
                                const CivetWebSocketHandler& handler) const;
     // /exit runs on a civetweb worker, which the stop waits for: another thread stops.
-    void RequestStop();
-    void JoinStopper();
+    void RequestStop() ORU_EXCLUDES(_stopMutex);
+    void JoinStopper() ORU_EXCLUDES(_stopMutex);
 
     Oru::DevireController::Communication::ResponseFactory& _factory;
     Oru::Wy::Core::ILogger* _logger;
@@ -113,30 +113,35 @@ private:
     // _webSocketSlots and _documentRoot: workers read and change routes while the
     // owner does. Never held while civetweb is closed or while civetweb may wait
     // for a running request, since those wait for workers that may wait for it.
-    mutable std::mutex _mutex;
-    std::unique_ptr<CivetServer> _civet;
-    unsigned _generation = 1;
+    mutable Oru::Wy::Core::Mutex _mutex;
+    std::unique_ptr<CivetServer> _civet ORU_GUARDED_BY(_mutex);
+    unsigned _generation ORU_GUARDED_BY(_mutex) = 1;
     // Shared with the requests and connections that run on a handler, so that
     // a handler replaced or removed meanwhile lives until they end.
-    Routes _routes;
-    WebSockets _webSockets;
+    Routes _routes ORU_GUARDED_BY(_mutex);
+    WebSockets _webSockets ORU_GUARDED_BY(_mutex);
     // What each uri's slot hands civetweb's requests to: the route table's
     // handler, or one registered directly through AddHandler (not owned).
-    Routes _served;
+    Routes _served ORU_GUARDED_BY(_mutex);
     // civetweb keeps raw pointers to these: one per uri ever registered, kept
     // until civetweb is closed, each forwarding to the uri's current handler.
-    std::map<std::string, std::unique_ptr<RouteSlot>> _routeSlots;
-    std::map<std::string, std::unique_ptr<WebSocketSlot>> _webSocketSlots;
-    std::string _documentRoot;
+    std::map<std::string, std::unique_ptr<RouteSlot>> _routeSlots ORU_GUARDED_BY(_mutex);
+    std::map<std::string, std::unique_ptr<WebSocketSlot>> _webSocketSlots ORU_GUARDED_BY(_mutex);
+    std::string _documentRoot ORU_GUARDED_BY(_mutex);
 
-    // Serialises Initialize and Stop, including a stop handed to _stopper.
-    std::mutex _lifecycleMutex;
+    // Guards no data: serialises Initialize and Stop (the owner's and the one
+    // handed to _stopper), so that a civetweb server is never started and
+    // closed at once. Taken before _mutex.
+    Oru::Wy::Core::Mutex _lifecycleMutex ORU_ACQUIRED_BEFORE(_mutex);
 
-    // Guards _stopper.
-    std::mutex _stopMutex;
-    std::thread _stopper;
+    // Guards _stopper, which a worker's /exit starts while the owner joins it.
+    Oru::Wy::Core::Mutex _stopMutex;
+    std::thread _stopper ORU_GUARDED_BY(_stopMutex);
+    // Atomic: the stopper thread sets it when its stop is over; RequestStop
+    // reads it on a worker to tell a finished stopper from one still running.
     std::atomic<bool> _stopperDone{false};
 
+    // Filled once through std::call_once by the first GetIpString, on any thread.
     mutable std::once_flag _ipOnce;
     mutable std::string _ipText;
 };

@@ -43,7 +43,7 @@ void WebSocketHandler::handleReadyState(Server*, IConnection* connection)
     {
         // Held from the greeting to the insertion: a broadcast waits, so that it
         // reaches every client that has seen the greeting, and only after it.
-        std::lock_guard<std::mutex> lock(_mutex);
+        Oru::Wy::Core::MutexLock lock(_mutex);
         if (mg_websocket_write(connection, MG_WEBSOCKET_OPCODE_TEXT, Greeting, std::strlen(Greeting)) < 0)
             return;
         _connections.push_back(connection);
@@ -62,7 +62,7 @@ void WebSocketHandler::handleClose(Server*, const IConnection* connection)
 {
     PRECONDITION(connection);
     {
-        std::lock_guard<std::mutex> lock(_mutex);
+        Oru::Wy::Core::MutexLock lock(_mutex);
         const auto found = std::find(_connections.begin(), _connections.end(), connection);
         if (found != _connections.end())
             _connections.erase(found);
@@ -72,7 +72,7 @@ void WebSocketHandler::handleClose(Server*, const IConnection* connection)
 
 void WebSocketHandler::Send(int opcode, const char* data, size_t length)
 {
-    std::lock_guard<std::mutex> lock(_mutex);
+    Oru::Wy::Core::MutexLock lock(_mutex);
     for (IConnection* connection : _connections)
         mg_websocket_write(connection, opcode, data, length);
 }

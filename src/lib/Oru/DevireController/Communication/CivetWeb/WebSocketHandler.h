@@ -3,12 +3,12 @@
 
 #include "Oru/DevireController/Communication/CivetWeb/CivetTypes.h"
 #include "Oru/Wy/Core/Logging/ILogger.h"
+#include "Oru/Wy/Core/System/Mutex.h"
 
 #include <CivetServer.h>
 
 #include <cstddef>
 #include <functional>
-#include <mutex>
 #include <string>
 #include <vector>
 
@@ -48,8 +48,8 @@ private:
     // Guards _connections: workers add and remove clients while other threads
     // broadcast. Held during a broadcast so that a closing client is not written
     // to after its close event.
-    std::mutex _mutex;
-    std::vector<IConnection*> _connections;
+    Oru::Wy::Core::Mutex _mutex;
+    std::vector<IConnection*> _connections ORU_GUARDED_BY(_mutex);
 };
 
 } // namespace Oru::DevireController::Communication

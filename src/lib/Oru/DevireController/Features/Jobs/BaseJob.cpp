@@ -43,7 +43,7 @@ bool BaseJob::IsDone() const
 
 bool BaseJob::HasPackets() const
 {
-    std::lock_guard<std::mutex> lock(_packetsMutex);
+    Oru::Wy::Core::MutexLock lock(_packetsMutex);
     return !_packets.empty();
 }
 
@@ -72,7 +72,7 @@ void BaseJob::ProcessPacket(Communication::ICommunicationProtocol& protocol, std
     _isProcessing.store(true);
     std::shared_ptr<Tessolan::Packet> packet;
     {
-        std::lock_guard<std::mutex> lock(_packetsMutex);
+        Oru::Wy::Core::MutexLock lock(_packetsMutex);
         packet = _packets.front();
         _packets.pop_front();
     }
@@ -138,7 +138,7 @@ void BaseJob::OnFinished() noexcept
 
 void BaseJob::Cancel()
 {
-    std::lock_guard<std::mutex> lock(_packetsMutex);
+    Oru::Wy::Core::MutexLock lock(_packetsMutex);
     _packets.clear();
 }
 
@@ -157,7 +157,7 @@ void BaseJob::NotifyProgress(uint16_t sector, uint16_t offset)
 void BaseJob::AppendPacket(const uint8_t* bytes, std::size_t size)
 {
     auto packet = std::make_shared<Tessolan::Packet>(Tessolan::Packet::FromReport(bytes, size));
-    std::lock_guard<std::mutex> lock(_packetsMutex);
+    Oru::Wy::Core::MutexLock lock(_packetsMutex);
     _packets.push_back(std::move(packet));
 }
 

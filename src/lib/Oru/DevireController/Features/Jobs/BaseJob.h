@@ -4,13 +4,13 @@
 #include "Oru/DevireController/Features/Jobs/CommandResult.h"
 #include "Oru/DevireController/Features/Jobs/IJob.h"
 #include "Oru/DevireController/ILogger.h"
+#include "Oru/Wy/Core/System/Mutex.h"
 
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <memory>
-#include <mutex>
 #include <vector>
 
 namespace Oru::DevireController::Tessolan {
@@ -60,15 +60,15 @@ protected:
     // The command in flight is over.
     void OnFinished() noexcept;
     // Drops every packet not yet sent.
-    void Cancel();
+    void Cancel() ORU_EXCLUDES(_packetsMutex);
     void NotifyProgress(uint16_t sector, uint16_t offset);
     // Appends a packet made from a report layout's bytes; for the constructors.
-    void AppendPacket(const uint8_t* bytes, std::size_t size);
+    void AppendPacket(const uint8_t* bytes, std::size_t size) ORU_EXCLUDES(_packetsMutex);
 
     ILogger* const _logger;
 
 private:
-    bool HasPackets() const;
+    bool HasPackets() const ORU_EXCLUDES(_packetsMutex);
     void OnAcknowledged(const Tessolan::Packet& packet, const CommandResult& data);
     // Emits Finished unless the job has finished before.
     void Finish(JobStatus status);
@@ -77,14 +77,19 @@ private:
     void Abort();
 
     ICommandProtocolFactory& _factory;
+    // Atomic: the driving thread sets it and the futures' waiter clears it,
+    // while IsDone reads it from any thread.
     std::atomic<bool> _isProcessing{false};
+    // Atomic: the driving thread (a job without packets) and the futures'
+    // waiter (every other end) may each finish the job.
     std::atomic<bool> _finished{false};
     // The only owner apart from the completion in flight.
     std::shared_ptr<ICommandProtocol> _currentCommand;
     const int _timeout;
-    // Guards _packets.
-    mutable std::mutex _packetsMutex;
-    std::deque<std::shared_ptr<Tessolan::Packet>> _packets;
+    // Guards _packets, which the driving thread and the futures' waiter take
+    // from while IsDone reads it from any thread.
+    mutable Oru::Wy::Core::Mutex _packetsMutex;
+    std::deque<std::shared_ptr<Tessolan::Packet>> _packets ORU_GUARDED_BY(_packetsMutex);
 };
 
 } // namespace Oru::DevireController::Features

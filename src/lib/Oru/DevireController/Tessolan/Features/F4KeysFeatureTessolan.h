@@ -27,9 +27,11 @@ public:
 
     // Applies the key states of `state`; a feature of another type than F is
     // a PreCondition failure, and no key changes.
+    // Threads: main.
     void SetValues(Module& module, const ModuleStateTessolan& state);
 
     // The key a slot of the key group belongs to, -1 for a slot without one.
+    // Threads: any.
     static int KeyOfSlot(std::size_t slot);
 };
 

@@ -20,7 +20,7 @@ Hysteresis::Hysteresis(ModuleType type) : _type(type) {}
 
 void Hysteresis::Enable()
 {
-    std::lock_guard<std::mutex> lock(_marksMutex);
+    Oru::Wy::Core::MutexLock lock(_marksMutex);
     const bool wasEnabled = _enabled.load();
     HysteresisFeature::Enable();
     if (!wasEnabled)
@@ -29,14 +29,14 @@ void Hysteresis::Enable()
 
 void Hysteresis::SetDebounceParameters(int time, int span)
 {
-    std::lock_guard<std::mutex> lock(_marksMutex);
+    Oru::Wy::Core::MutexLock lock(_marksMutex);
     HysteresisFeature::SetDebounceParameters(time, span);
     ++_parameterMarks;
 }
 
 void Hysteresis::Disable()
 {
-    std::lock_guard<std::mutex> lock(_marksMutex);
+    Oru::Wy::Core::MutexLock lock(_marksMutex);
     _enabled.store(false);
 }
 
@@ -54,7 +54,7 @@ void Hysteresis::WriteModified(Communication::ICommunicationProtocol& protocol,
         const Command::DebouncePacket request(target);
         uint64_t marks = 0;
         {
-            std::lock_guard<std::mutex> lock(_marksMutex);
+            Oru::Wy::Core::MutexLock lock(_marksMutex);
             marks = _enableMarks;
         }
         std::future<int> transaction =
@@ -63,7 +63,7 @@ void Hysteresis::WriteModified(Communication::ICommunicationProtocol& protocol,
             std::async(std::launch::deferred, [this, transaction = std::move(transaction), marks]() mutable {
                 // A failed arming is not repeated until Enable marks it again.
                 Communication::AwaitTransaction(transaction);
-                std::lock_guard<std::mutex> lock(_marksMutex);
+                Oru::Wy::Core::MutexLock lock(_marksMutex);
                 if (_enableMarks == marks)
                     _enableChanged.store(false);
             }));
@@ -76,7 +76,7 @@ void Hysteresis::WriteModified(Communication::ICommunicationProtocol& protocol,
         int time = 0;
         int span = 0;
         {
-            std::lock_guard<std::mutex> lock(_marksMutex);
+            Oru::Wy::Core::MutexLock lock(_marksMutex);
             marks = _parameterMarks;
             time = _debounceTime.load();
             span = _debounceSpan.load();
@@ -89,7 +89,7 @@ void Hysteresis::WriteModified(Communication::ICommunicationProtocol& protocol,
         futures.push_back(std::async(
             std::launch::deferred, [this, transaction = std::move(transaction), marks, expected]() mutable {
                 const int result = Communication::AwaitTransaction(transaction);
-                std::lock_guard<std::mutex> lock(_marksMutex);
+                Oru::Wy::Core::MutexLock lock(_marksMutex);
                 if (result != expected && result != Communication::CommunicationError::NotSupported)
                     _parametersChanged.store(true);
                 else if (_parameterMarks == marks)

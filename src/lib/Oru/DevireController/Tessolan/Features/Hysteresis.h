@@ -3,9 +3,9 @@
 
 #include "Oru/DevireController/Features/HysteresisFeature.h"
 #include "Oru/DevireController/ModuleType.h"
+#include "Oru/Wy/Core/System/Mutex.h"
 
 #include <cstdint>
-#include <mutex>
 
 namespace Oru::DevireController::Tessolan::Features {
 
@@ -22,11 +22,15 @@ public:
     // C (lever) or D (jog); another type fails when it is written.
     explicit Hysteresis(ModuleType type);
 
+    // Threads: any.
     ModuleType GetType() const { return _type; }
 
+    // Threads: main, command.
     void Enable() override;
+    // Threads: main.
     void SetDebounceParameters(int time, int span) override;
     // Clears enabled; nothing is marked for writing.
+    // Threads: main, command.
     void Disable();
 
     // When the enabled state is marked: the Debounce command of the lever
@@ -35,18 +39,20 @@ public:
     // debounce time and span; acknowledged or answered without a valid
     // acknowledgement clears the mark, any other result keeps it. Each with
     // 100 ms and one try; another type throws PreCondition.
+    // Threads: main.
     void WriteModified(Communication::ICommunicationProtocol& protocol,
                        std::vector<std::future<void>>& futures) override;
 
 private:
     const ModuleType _type;
     // Guards _enableMarks and _parameterMarks, and orders the marks' setting
-    // against their clearing by a write's check.
-    std::mutex _marksMutex;
+    // (main and command threads) against their clearing by a write's check
+    // (the main thread).
+    Oru::Wy::Core::Mutex _marksMutex;
     // How often each mark was set; a check clears its mark only when no
     // setting happened since its write was started.
-    uint64_t _enableMarks = 0;
-    uint64_t _parameterMarks = 0;
+    uint64_t _enableMarks ORU_GUARDED_BY(_marksMutex) = 0;
+    uint64_t _parameterMarks ORU_GUARDED_BY(_marksMutex) = 0;
 };
 
 } // namespace Oru::DevireController::Tessolan::Features

@@ -11,6 +11,7 @@ namespace Oru::DevireController::Tessolan::Features {
 // E, F) and for a negative key. On the other types a key not below the
 // type's key count, and a key beyond the type's table, throw PreCondition; a
 // type outside the type table throws DevireControllerException.
+// Threads: any.
 int GetIconIndexForKey(ModuleType type, int key);
 
 } // namespace Oru::DevireController::Tessolan::Features

@@ -22,12 +22,14 @@ public:
     explicit Keys(ModuleType type);
     ~Keys() override;
 
+    // Threads: any.
     ModuleType GetType() const { return _type; }
 
     // Applies the key states of `state`: type E reads the second key group
     // only, the other types the first five keys from the first group and the
     // rest from the second. Type F has its own layout (F4KeysFeatureTessolan):
     // PreCondition here.
+    // Threads: main.
     void SetValues(Module& module, const ModuleStateTessolan& state);
 
 protected:

@@ -26,44 +26,70 @@ public:
 
     // Makes the groups of `type` (none for a type outside the table) and
     // stores the type. The groups are made once: a second call throws PreCondition.
+    // Threads: main, bus.
     void Init(ModuleType type);
 
     // 1 for the jog module, otherwise the type's key count.
+    // Threads: any.
     static int GetCount(ModuleType type);
 
+    // Threads: any.
     ModuleType GetType() const { return _type; }
     // The LEDs in use of all groups.
+    // Threads: any.
     int GetCount() const override;
     // Whether a group's colours changed; a pending blink switch does not count.
+    // Threads: any.
     bool IsDirty() const override;
+    // Threads: any.
     bool IsMasterDirty() const;
+    // Threads: any.
     bool IsWorkingGroup1Dirty() const;
+    // Threads: any.
     bool IsWorkingGroup2Dirty() const;
+    // Threads: any.
     bool IsJogDirty() const;
     // 000000 for an index at or beyond the LEDs in use.
+    // Threads: any.
     ColorRgb GetColor(int led) const override;
+    // Threads: any.
     ColorRgb GetAlternateColor(int led) const override;
     // Sets the LED in its group, whose mark is set only by a change; an index
     // at or beyond the LEDs in use is ignored.
+    // Threads: main, web.
     void Set(int led, ColorRgb color, ColorRgb alternateColor) override;
+    // Threads: main.
     void ShowAlternateColors(bool show) override;
     // Writes each group that needs it, Master first.
+    // Threads: main.
     void WriteModified(Communication::ICommunicationProtocol& protocol,
                        std::vector<std::future<void>>& futures) override;
 
     // Per group, for printers and tools; every one requires the four groups
     // (PreCondition). The colour vectors hold every entry of the group's array.
+    // Threads: any.
     std::vector<ColorRgb> GetMasterColors() const;
+    // Threads: any.
     std::vector<ColorRgb> GetWorkingGroup1Colors() const;
+    // Threads: any.
     std::vector<ColorRgb> GetWorkingGroup2Colors() const;
+    // Threads: any.
     std::vector<ColorRgb> GetJogColors() const;
+    // Threads: any.
     std::vector<ColorRgb> GetMasterAlternateColors() const;
+    // Threads: any.
     std::vector<ColorRgb> GetWorkingGroup1AlternateColors() const;
+    // Threads: any.
     std::vector<ColorRgb> GetWorkingGroup2AlternateColors() const;
+    // Threads: any.
     std::vector<ColorRgb> GetJogAlternateColors() const;
+    // Threads: any.
     int GetMasterColorsCount() const;
+    // Threads: any.
     int GetWorkingGroup1ColorsCount() const;
+    // Threads: any.
     int GetWorkingGroup2ColorsCount() const;
+    // Threads: any.
     int GetJogColorsCount() const;
 
 private:

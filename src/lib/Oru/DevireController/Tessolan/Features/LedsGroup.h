@@ -24,14 +24,18 @@ public:
     LedsGroup(const LedsGroup&) = delete;
     LedsGroup& operator=(const LedsGroup&) = delete;
 
+    // Threads: any.
     Oru::DevireController::Features::LedsFeature& GetLedsFeature() { return _leds; }
+    // Threads: any.
     const Oru::DevireController::Features::LedsFeature& GetLedsFeature() const { return _leds; }
+    // Threads: any.
     uint8_t GetSubCommand() const { return _subCommand; }
 
     // Sends the group's LEDs in use when they changed or when the blink
     // switch changed what they show; an empty group never sends. The change
     // mark is cleared when the packet starts and set again when the module
     // does not acknowledge it.
+    // Threads: main.
     void Write(Communication::ICommunicationProtocol& protocol, std::vector<std::future<void>>& futures);
 
 private:

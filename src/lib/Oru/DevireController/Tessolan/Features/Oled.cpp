@@ -35,7 +35,7 @@ void Oled::WriteModified(Communication::ICommunicationProtocol& protocol, std::v
             WriteFullscreen(protocol, futures);
         } else {
             Packet report = NewIconsReport();
-            if (_clearFirst.load()) {
+            if (_clearFirst) {
                 Clear(protocol, futures);
                 // The clear consumed the mark; the icons must follow.
                 SetDirty(true);
@@ -61,7 +61,7 @@ void Oled::Write(Communication::ICommunicationProtocol& protocol, uint8_t subCom
     Packet report(Command::Oled::Command, subCommand, length);
     if (subCommand == Command::Oled::FullScreen) {
         report.data[0] = GetScreen();
-        _clearFirst.store(true);
+        _clearFirst = true;
     } else if (subCommand != Command::Oled::Background) {
         return;
     }
@@ -107,7 +107,7 @@ void Oled::SendIcons(Packet& report, Communication::ICommunicationProtocol& prot
         protocol.NotifyButtonChanged();
         SetDirty(false);
     }
-    _clearFirst.store(false);
+    _clearFirst = false;
 
     // Read after the marks were cleared: a change from now on marks the
     // icons again and is written with the next pass.

@@ -4,7 +4,6 @@
 #include "Oru/DevireController/Features/OledFeature.h"
 #include "Oru/DevireController/Tessolan/Command/Packet.h"
 
-#include <atomic>
 #include <cstdint>
 
 namespace Oru::DevireController::Tessolan::Features {
@@ -25,19 +24,26 @@ public:
 
     Oled(uint16_t slotCount, uint16_t progressBar);
 
+    // Threads: main.
     void WriteModified(Communication::ICommunicationProtocol& protocol,
                        std::vector<std::future<void>>& futures) override;
 
     // An Oled command without icons: sub-command 0 (full screen, length 1)
     // or 7 (clear, length 2); any other is dropped, its mark cleared.
+    // Threads: main.
     void Write(Communication::ICommunicationProtocol& protocol, uint8_t subCommand, uint8_t length,
                std::vector<std::future<void>>& futures);
+    // Threads: main.
     void Clear(Communication::ICommunicationProtocol& protocol, std::vector<std::future<void>>& futures);
+    // Threads: main.
     void WriteFullscreen(Communication::ICommunicationProtocol& protocol, std::vector<std::future<void>>& futures);
     // All slots in one report, each id plus the icons offset; more than 20
     // slots throws PreCondition before anything is sent or cleared.
+    // Threads: main.
     void WriteIcons(Communication::ICommunicationProtocol& protocol, std::vector<std::future<void>>& futures);
+    // Threads: main.
     void WriteContrast(Communication::ICommunicationProtocol& protocol, std::vector<std::future<void>>& futures);
+    // Threads: main.
     void WriteProgressBar(Communication::ICommunicationProtocol& protocol, std::vector<std::future<void>>& futures);
 
 private:
@@ -48,8 +54,8 @@ private:
                    std::vector<std::future<void>>& futures);
 
     // The next icon write starts by clearing the display; set again by every
-    // full-screen write.
-    std::atomic<bool> _clearFirst{true};
+    // full-screen write. Only the write pass touches it, on the main thread.
+    bool _clearFirst = true;
 };
 
 } // namespace Oru::DevireController::Tessolan::Features

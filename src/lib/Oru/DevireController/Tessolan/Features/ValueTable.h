@@ -2,10 +2,10 @@
 #pragma once
 
 #include "Oru/DevireController/IValueFilterProvider.h"
+#include "Oru/Wy/Core/System/Mutex.h"
 
 #include <array>
 #include <cstdint>
-#include <mutex>
 
 namespace Oru::DevireController::Tessolan::Features {
 
@@ -18,16 +18,18 @@ public:
     ValueTable(RawValue raw, const IValueFilterProvider* filter) : _raw(raw), _values(Build(raw, filter)) {}
 
     // The filter runs outside the lock; readers wait only for the swap.
+    // Threads: main.
     void SetFilter(const IValueFilterProvider* filter)
     {
         const Table table = Build(_raw, filter);
-        std::lock_guard<std::mutex> lock(_mutex);
+        Oru::Wy::Core::MutexLock lock(_mutex);
         _values = table;
     }
 
+    // Threads: any.
     int Get(uint8_t byte) const
     {
-        std::lock_guard<std::mutex> lock(_mutex);
+        Oru::Wy::Core::MutexLock lock(_mutex);
         return _values[byte];
     }
 
@@ -45,9 +47,10 @@ private:
     }
 
     const RawValue _raw;
-    // Guards _values, which a new filter replaces while reports read it.
-    mutable std::mutex _mutex;
-    Table _values;
+    // Guards _values, which a new filter from the main thread replaces while
+    // reports on the main or command thread read it.
+    mutable Oru::Wy::Core::Mutex _mutex;
+    Table _values ORU_GUARDED_BY(_mutex);
 };
 
 } // namespace Oru::DevireController::Tessolan::Features

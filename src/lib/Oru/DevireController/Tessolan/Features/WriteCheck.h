@@ -14,6 +14,7 @@ namespace Oru::DevireController::Tessolan::Features {
 // part's change mark again so that the next write pass repeats it. An
 // exception carried by the transaction passes to the waiter. `first`, when
 // set, runs before the result is taken.
+// Threads: main.
 void AppendWriteCheck(std::vector<std::future<void>>& futures, std::future<int>&& transaction, int expectedLength,
                       std::function<void()> onNotAcknowledged, std::function<void()> first = {});
 

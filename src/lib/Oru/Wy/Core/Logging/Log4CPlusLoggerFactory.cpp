@@ -7,8 +7,8 @@
 #include <log4cplus/spi/loggingevent.h>
 
 #include <cstdlib>
-#include <mutex>
 #include <set>
+#include <utility>
 
 namespace oru::logging::impl_log4cplus {
 
@@ -22,12 +22,13 @@ Log4CPlusLoggerFactory::~Log4CPlusLoggerFactory() = default;
 ILogger* Log4CPlusLoggerFactory::Create(const std::string& name)
 {
     {
-        std::shared_lock<std::shared_mutex> lock(_mutex);
-        const auto found = _loggers.find(name);
-        if (found != _loggers.end())
+        const Oru::Wy::Core::SharedLock lock(_mutex);
+        const auto& loggers = std::as_const(_loggers);
+        const auto found = loggers.find(name);
+        if (found != loggers.end())
             return found->second.get();
     }
-    std::unique_lock<std::shared_mutex> lock(_mutex);
+    const Oru::Wy::Core::ExclusiveLock lock(_mutex);
     // Another thread may have stored one between the two locks.
     std::unique_ptr<Log4CPlusLogger>& logger = _loggers[name];
     if (!logger)

@@ -4,10 +4,10 @@
 #include "Oru/Wy/Core/Logging/Log4CPlusLogger.h"
 #include "Oru/Wy/Core/Logging/Log4CPlusNestedDiagnosticContext.h"
 #include "Oru/Wy/Core/Logging/LoggingInterfaces.h"
+#include "Oru/Wy/Core/Logging/SharedMutex.h"
 
 #include <map>
 #include <memory>
-#include <shared_mutex>
 #include <string>
 
 namespace oru::logging::impl_log4cplus {
@@ -42,9 +42,10 @@ public:
     static void SetDefaultVariable(const std::string& name, const std::string& value);
 
 private:
-    // Guards _loggers: lookups share it, insertions take it exclusively.
-    std::shared_mutex _mutex;
-    std::map<std::string, std::unique_ptr<Log4CPlusLogger>> _loggers;
+    // Guards _loggers, which threads creating loggers share: lookups share it,
+    // insertions take it exclusively.
+    Oru::Wy::Core::SharedMutex _mutex;
+    std::map<std::string, std::unique_ptr<Log4CPlusLogger>> _loggers ORU_GUARDED_BY(_mutex);
     Log4CPlusNestedDiagnosticContext _context;
 };
 

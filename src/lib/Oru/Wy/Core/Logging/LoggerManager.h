@@ -28,7 +28,7 @@ public:
 
 private:
     std::unique_ptr<ILoggerFactory> _factory;
-    // Atomic: GetLoggerPtr sets it from any thread (Qt's message handler).
+    // Atomic: GetLoggerPtr sets it from any thread (Qt's message handler), SetFactory reads it.
     std::atomic<bool> _loggerHandedOut{false};
     bool _printWarning = false;
 };

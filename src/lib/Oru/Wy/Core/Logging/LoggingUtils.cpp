@@ -6,6 +6,7 @@
 #include "Oru/Wy/Core/Logging/LogMacros.h"
 #include "Oru/Wy/Core/Logging/LoggerManager.h"
 #include "Oru/Wy/Core/Logging/QtMessageHandler.h"
+#include "Oru/Wy/Core/System/Mutex.h"
 
 #include <log4cplus/configurator.h>
 #include <log4cplus/logger.h>
@@ -15,7 +16,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
-#include <mutex>
 
 namespace Oru::Wy::Core {
 
@@ -38,9 +38,10 @@ const QCommandLineOption logFormatOption(
                    "  a custom format with %% see the PatternLayout class in the log4cplus documentation\n"),
     QStringLiteral("type"));
 
-// Guards configFolders, which tests change before configuring.
-std::mutex configFoldersMutex;
-LoggingUtils::ConfigFolders configFolders;
+// Guards configFolders: the main thread sets it, and FlushLogging reads it also
+// on the crash path, which may run on any thread.
+Mutex configFoldersMutex;
+LoggingUtils::ConfigFolders configFolders ORU_GUARDED_BY(configFoldersMutex);
 
 // The factory is built before log4cplus reads the file, so that the file can
 // already name the custom rolling appender's class; it is installed after, and
@@ -61,13 +62,13 @@ void ConfigureFromFile(const std::string& path)
 
 void LoggingUtils::SetConfigFolders(const ConfigFolders& folders)
 {
-    std::lock_guard<std::mutex> lock(configFoldersMutex);
+    MutexLock lock(configFoldersMutex);
     configFolders = folders;
 }
 
 LoggingUtils::ConfigFolders LoggingUtils::GetConfigFolders()
 {
-    std::lock_guard<std::mutex> lock(configFoldersMutex);
+    MutexLock lock(configFoldersMutex);
     return configFolders;
 }
 

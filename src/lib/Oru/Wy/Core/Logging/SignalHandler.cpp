@@ -71,7 +71,8 @@ void SignalHandler::Initialize(std::function<void(const SignalInfo&)> notificati
 
 void SignalHandler::Action(int sig, siginfo_t* info, void*)
 {
-    // Set while a report runs.
+    // Set while a report runs. Atomic: every thread that takes a handled signal
+    // tests and sets it, and a second signal may arrive during a report.
     static std::atomic<int> fatal_error_in_progress{0};
     const int savedErrno = errno;
 

@@ -99,10 +99,12 @@ IpAddress NetworkCards::GetPrimaryIp() const
 
 NetworkSettings NetworkCards::GetSettings(const IpAddress& address) const
 {
-    const std::lock_guard<std::mutex> lock(_mutex);
+    MutexLock lock(_mutex);
     if (!_settings.local.IsEmpty())
         return _settings;
-    Iterate([this, &address](const char*, const IpAddress& own, const IpAddress& netmask, const IpAddress& broadcast) {
+    // The visitor runs inside Iterate, under the lock taken here.
+    Iterate([this, &address](const char*, const IpAddress& own, const IpAddress& netmask,
+                             const IpAddress& broadcast) ORU_REQUIRES(_mutex) {
         if (!address.IsEmpty() && !own.IsSameSubnet(address, netmask))
             return true;
         _settings.local = own;

@@ -4,9 +4,9 @@
 #include "Oru/Wy/Core/Network/IInterfaceAddresses.h"
 #include "Oru/Wy/Core/Network/IInterfaceControl.h"
 #include "Oru/Wy/Core/Network/INetworkCards.h"
+#include "Oru/Wy/Core/System/Mutex.h"
 
 #include <memory>
-#include <mutex>
 #include <string>
 
 namespace Oru::Wy::Core {
@@ -43,8 +43,8 @@ private:
     std::shared_ptr<IInterfaceAddresses> _addresses;
     // Guards _settings, which GetSettings fills on first success while other threads may
     // read it through the shared object.
-    mutable std::mutex _mutex;
-    mutable NetworkSettings _settings{};
+    mutable Mutex _mutex;
+    mutable NetworkSettings _settings ORU_GUARDED_BY(_mutex) = {};
 };
 
 } // namespace Oru::Wy::Core

@@ -8,7 +8,7 @@ namespace Oru::Wy::Core {
 void AutoResetEvent::Set()
 {
     {
-        std::lock_guard<std::mutex> lock(_mutex);
+        MutexLock lock(_mutex);
         _flag = true;
     }
     _condition.notify_all();
@@ -16,24 +16,24 @@ void AutoResetEvent::Set()
 
 void AutoResetEvent::Reset()
 {
-    std::lock_guard<std::mutex> lock(_mutex);
+    MutexLock lock(_mutex);
     _flag = false;
 }
 
 bool AutoResetEvent::WaitOne()
 {
-    std::unique_lock<std::mutex> lock(_mutex);
-    _condition.wait(lock, [this] { return _flag; });
+    MutexLock lock(_mutex);
+    lock.Wait(_condition, [this]() ORU_REQUIRES(_mutex) { return _flag; });
     _flag = false;
     return true;
 }
 
 bool AutoResetEvent::WaitOne(std::chrono::milliseconds timeout)
 {
-    std::unique_lock<std::mutex> lock(_mutex);
+    MutexLock lock(_mutex);
     // The steady clock: a step of the wall clock neither ends nor stretches the wait.
     const auto deadline = DeadlineAfter(timeout);
-    if (!_condition.wait_until(lock, deadline, [this] { return _flag; }))
+    if (!lock.WaitUntil(_condition, deadline, [this]() ORU_REQUIRES(_mutex) { return _flag; }))
         return false;
     _flag = false;
     return true;

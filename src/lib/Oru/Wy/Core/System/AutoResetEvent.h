@@ -2,9 +2,9 @@
 #pragma once
 
 #include "Oru/Wy/Core/System/IAutoResetEvent.h"
+#include "Oru/Wy/Core/System/Mutex.h"
 
 #include <condition_variable>
-#include <mutex>
 
 namespace Oru::Wy::Core {
 
@@ -22,10 +22,10 @@ public:
     bool WaitOne(std::chrono::milliseconds timeout) override;
 
 private:
-    // Guards _flag.
-    std::mutex _mutex;
+    // Guards _flag, which setters and waiters on any threads share.
+    Mutex _mutex;
     std::condition_variable _condition;
-    bool _flag = false;
+    bool _flag ORU_GUARDED_BY(_mutex) = false;
 };
 
 } // namespace Oru::Wy::Core

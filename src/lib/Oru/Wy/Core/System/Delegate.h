@@ -1,9 +1,10 @@
 // An ordered list of callbacks invoked as one.
 #pragma once
 
+#include "Oru/Wy/Core/System/Mutex.h"
+
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <utility>
 #include <vector>
 
@@ -34,7 +35,7 @@ public:
     {
         Function function(std::forward<F>(callable));
         std::shared_ptr<const FunctionList> previous;
-        std::lock_guard<std::mutex> lock(_mutex);
+        MutexLock lock(_mutex);
         auto functions = _functions ? std::make_shared<FunctionList>(*_functions) : std::make_shared<FunctionList>();
         functions->push_back(std::move(function));
         previous = std::exchange(_functions, std::move(functions));
@@ -52,7 +53,7 @@ public:
         if (b)
             functions->insert(functions->end(), b->begin(), b->end());
         Delegate result;
-        result._functions = std::move(functions);
+        result.Replace(std::move(functions));
         return result;
     }
 
@@ -68,22 +69,23 @@ public:
 private:
     using FunctionList = std::vector<Function>;
 
-    std::shared_ptr<const FunctionList> Functions() const
+    std::shared_ptr<const FunctionList> Functions() const ORU_EXCLUDES(_mutex)
     {
-        std::lock_guard<std::mutex> lock(_mutex);
+        MutexLock lock(_mutex);
         return _functions;
     }
 
-    void Replace(std::shared_ptr<const FunctionList> functions)
+    void Replace(std::shared_ptr<const FunctionList> functions) ORU_EXCLUDES(_mutex)
     {
         std::shared_ptr<const FunctionList> previous;
-        std::lock_guard<std::mutex> lock(_mutex);
+        MutexLock lock(_mutex);
         previous = std::exchange(_functions, std::move(functions));
     }
 
-    // Guards the _functions pointer; the lists it points to never change.
-    mutable std::mutex _mutex;
-    std::shared_ptr<const FunctionList> _functions;
+    // Guards the _functions pointer, which adding threads replace while invoking
+    // threads copy it; the lists it points to never change.
+    mutable Mutex _mutex;
+    std::shared_ptr<const FunctionList> _functions ORU_GUARDED_BY(_mutex);
 };
 
 } // namespace Oru::Wy::Core

@@ -8,7 +8,6 @@
 #include "Oru/Wy/Core/Threading/IPendingTaskFactory.h"
 
 #include <QMetaObject>
-#include <QMutexLocker>
 #include <QThread>
 
 #include <algorithm>
@@ -27,7 +26,7 @@ PendingTasks::~PendingTasks()
 {
     // Nothing that the released operations emit on their way out may reach a
     // registry whose members are going.
-    QMutexLocker lock(&_mutex);
+    MutexLock lock(_mutex);
     for (const auto& pendingTask : _tasks) {
         if (pendingTask && pendingTask->Task())
             QObject::disconnect(&pendingTask->Task()->Event, nullptr, this, nullptr);
@@ -69,7 +68,7 @@ void PendingTasks::AddFromOtherThread(const std::shared_ptr<IAsync>& task, bool 
 {
     std::uint64_t id = 0;
     {
-        QMutexLocker lock(&_mutex);
+        MutexLock lock(_mutex);
         id = _nextArrival++;
         Connect(task);
         _arrivals.push_back({id, task, withTimeOut});
@@ -79,7 +78,7 @@ void PendingTasks::AddFromOtherThread(const std::shared_ptr<IAsync>& task, bool 
 
 void PendingTasks::PrivateAdd(const std::shared_ptr<IPendingTask>& pendingTask)
 {
-    QMutexLocker lock(&_mutex);
+    MutexLock lock(_mutex);
     // An entry without an operation stays in the list until the next completion
     // drops it with a warning.
     if (pendingTask)
@@ -97,7 +96,7 @@ void PendingTasks::Adopt(std::uint64_t id)
 {
     Arrival arrival;
     {
-        QMutexLocker lock(&_mutex);
+        MutexLock lock(_mutex);
         const auto found = std::find_if(_arrivals.begin(), _arrivals.end(),
                                         [id](const Arrival& a) { return a.id == id; });
         // Ended before its pending task was made: already released.
@@ -117,7 +116,7 @@ void PendingTasks::Adopt(std::uint64_t id)
         return;
     }
     // No completion can have run in between: completions run on this thread.
-    QMutexLocker lock(&_mutex);
+    MutexLock lock(_mutex);
     _tasks.push_back(pendingTask);
 }
 
@@ -127,7 +126,7 @@ void PendingTasks::OnTaskTerminated(const IAsync* sender)
     // that adds or ends something cannot deadlock on the mutex.
     std::vector<std::shared_ptr<IPendingTask>> released;
     std::vector<Arrival> releasedArrivals;
-    QMutexLocker lock(&_mutex);
+    MutexLock lock(_mutex);
     PRECONDITION(sender, "Sender is null");
 
     std::vector<std::shared_ptr<IPendingTask>> kept;

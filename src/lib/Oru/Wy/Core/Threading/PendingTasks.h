@@ -2,9 +2,9 @@
 #pragma once
 
 #include "Oru/Wy/Core/Logging/ILogger.h"
+#include "Oru/Wy/Core/System/Mutex.h"
 #include "Oru/Wy/Core/Threading/IPendingTasks.h"
 
-#include <QMutex>
 #include <QObject>
 
 #include <cstdint>
@@ -49,18 +49,19 @@ private:
     // Adds on the registry's thread at once, from any other thread through Adopt.
     void Register(const std::shared_ptr<IAsync>& task, bool withTimeOut);
     std::shared_ptr<IPendingTask> MakePendingTask(const std::shared_ptr<IAsync>& task, bool withTimeOut);
-    void AddFromOtherThread(const std::shared_ptr<IAsync>& task, bool withTimeOut);
-    void PrivateAdd(const std::shared_ptr<IPendingTask>& pendingTask);
-    void Adopt(std::uint64_t id);
+    void AddFromOtherThread(const std::shared_ptr<IAsync>& task, bool withTimeOut) ORU_EXCLUDES(_mutex);
+    void PrivateAdd(const std::shared_ptr<IPendingTask>& pendingTask) ORU_EXCLUDES(_mutex);
+    void Adopt(std::uint64_t id) ORU_EXCLUDES(_mutex);
     void Connect(const std::shared_ptr<IAsync>& task);
 
     IPendingTaskFactory& _factory;
     std::shared_ptr<ILogger> _logger;
-    // Guards _tasks, _arrivals and _nextArrival against Add from other threads.
-    QMutex _mutex;
-    std::vector<std::shared_ptr<IPendingTask>> _tasks;
-    std::vector<Arrival> _arrivals;
-    std::uint64_t _nextArrival = 0;
+    // Guards _tasks, _arrivals and _nextArrival, which Add from other threads
+    // changes while the registry's thread does.
+    Mutex _mutex;
+    std::vector<std::shared_ptr<IPendingTask>> _tasks ORU_GUARDED_BY(_mutex);
+    std::vector<Arrival> _arrivals ORU_GUARDED_BY(_mutex);
+    std::uint64_t _nextArrival ORU_GUARDED_BY(_mutex) = 0;
 };
 
 } // namespace Oru::Wy::Core
