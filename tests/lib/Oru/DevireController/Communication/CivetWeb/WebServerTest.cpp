@@ -224,11 +224,9 @@ TEST(WebServerLifecycleTest, LogsItsSteps)
 
 // ---------------------------------------------------------------- registration and merging
 
-class WebServerRoutesTest : public testing::Test
+class WebServerRoutesTest : public Oru::Testing::SharedWebServerTest
 {
 protected:
-    WebServerUnderTest s;
-
     std::string Listing(const std::string& uri) const
     {
         std::ostringstream routes;
@@ -439,14 +437,12 @@ TEST_F(WebServerRoutesTest, HandlerThatRemovesItsOwnRouteFinishes)
 
 // ---------------------------------------------------------------- default routes and listings
 
-class WebServerDefaultRoutesTest : public testing::Test
+class WebServerDefaultRoutesTest : public Oru::Testing::SharedWebServerTest
 {
 protected:
     void SetUp() override { s.server->AddDefaultRoutes(); }
 
     std::string Prefix() const { return "http://" + PrimaryIp() + ":" + std::to_string(s.Port()); }
-
-    WebServerUnderTest s;
 };
 
 TEST_F(WebServerDefaultRoutesTest, HomeListsTheRoutesInTableOrder)
@@ -535,10 +531,8 @@ TEST(WebServerExitTest, ExitAnswersByeAndStopsTheServer)
 
 // ---------------------------------------------------------------- the error guard
 
-class WebServerErrorTest : public testing::Test
+class WebServerErrorTest : public Oru::Testing::SharedWebServerTest
 {
-protected:
-    WebServerUnderTest s;
 };
 
 [[noreturn]] void ThrowPrecondition()
