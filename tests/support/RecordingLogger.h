@@ -60,6 +60,13 @@ public:
         return messages;
     }
     int LevelQueries() const { return _levelQueries.load(); }
+    // Forgets the records and the level queries; the level stays.
+    void Clear()
+    {
+        std::lock_guard<std::mutex> lock(_mutex);
+        _records.clear();
+        _levelQueries.store(0);
+    }
 
 private:
     // Atomic: worker threads ask for it while a test may change it.

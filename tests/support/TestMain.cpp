@@ -1,4 +1,6 @@
-// Test entry point: a Qt core application for the tests that run an event loop.
+// Test entry point: a Qt core application for the tests that run an event loop, and the process-state resets.
+#include "support/ProcessState.h"
+
 #include <QCoreApplication>
 
 #include <gmock/gmock.h>
@@ -8,5 +10,6 @@ int main(int argc, char** argv)
 {
     ::testing::InitGoogleMock(&argc, argv);
     QCoreApplication application(argc, argv);
+    ::testing::UnitTest::GetInstance()->listeners().Append(new Oru::Testing::ProcessStateListener);
     return RUN_ALL_TESTS();
 }

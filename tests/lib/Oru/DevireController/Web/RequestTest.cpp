@@ -23,7 +23,7 @@ using Oru::Testing::ParseAnswer;
 namespace {
 
 // Echoes the body it read as "<size>:<bytes>", and the query and client address.
-class RequestTest : public testing::Test
+class RequestTest : public Oru::Testing::SharedWebServerTest
 {
 protected:
     void SetUp() override
@@ -42,8 +42,6 @@ protected:
     }
 
     std::string Echo(const std::string& rawRequest) const { return ParseAnswer(HttpExchange(s.Port(), rawRequest)).body; }
-
-    Oru::Testing::WebServerUnderTest s;
 };
 
 TEST_F(RequestTest, BodyIsReadWhole)

@@ -52,6 +52,13 @@ void LoggerManager::PrintWarning()
     _printWarning = true;
 }
 
+void LoggerManager::Reset()
+{
+    _factory.reset();
+    _loggerHandedOut = false;
+    _printWarning = false;
+}
+
 namespace {
 LoggerManager& Instance()
 {
@@ -80,6 +87,11 @@ ILogger* LoggingManager::GetLogger(const std::string& name)
 INestedDiagnosticContext* LoggingManager::GetNDC()
 {
     return Instance().GetNDC();
+}
+
+void LoggingManager::Reset()
+{
+    Instance().Reset();
 }
 
 } // namespace oru::logging

@@ -25,6 +25,9 @@ public:
     ILogger* GetLogger(const std::string& name);
     INestedDiagnosticContext* GetNDC();
     void PrintWarning();
+    // Back to the state of a new manager: no factory, nothing handed out, no
+    // warnings. The factory is destroyed, so every logger it handed out dangles.
+    void Reset();
 
 private:
     std::unique_ptr<ILoggerFactory> _factory;
@@ -41,6 +44,8 @@ public:
     static ILogger* GetLoggerPtr(const std::string& name);
     static ILogger* GetLogger(const std::string& name);
     static INestedDiagnosticContext* GetNDC();
+    // For tests between cases, while no other thread logs: see LoggerManager::Reset.
+    static void Reset();
 };
 
 } // namespace oru::logging

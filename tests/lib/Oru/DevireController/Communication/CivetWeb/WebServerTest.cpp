@@ -5,6 +5,7 @@
 #include "Oru/DevireController/Communication/CivetWeb/Responses/ResponseFactory.h"
 #include "Oru/Wy/Core/Exception.h"
 #include "Oru/Wy/Core/Network/INetworkCards.h"
+#include "Oru/Wy/Core/System/Deadline.h"
 
 #include "support/ExceptionChains.h"
 #include "support/LoopbackHttpClient.h"
@@ -17,9 +18,11 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <thread>
 
@@ -104,11 +107,28 @@ TEST(WebServerLifecycleTest, BeforeInitializeThereIsNoPortAndNoRegistration)
     s.server->RemoveWebSocketHandler("/ws");
 }
 
+// Runs `bind` until it no longer throws CivetException, for at most a minute: a
+// process outside the test run, or a local client's ephemeral port, may hold 52720.
+void WhenTheFixedPortIsFree(const std::function<void()>& bind)
+{
+    const auto deadline = Oru::Wy::Core::DeadlineAfter(std::chrono::seconds(60));
+    for (;;) {
+        try {
+            bind();
+            return;
+        } catch (const CivetException&) {
+            if (std::chrono::steady_clock::now() >= deadline)
+                throw;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+}
+
 // Both steps bind the default port, so they share one test and never run side by side.
 TEST(WebServerLifecycleTest, DefaultPortAndDefaultDirectory)
 {
     WebServerUnderTest s(false);
-    s.server->Run();
+    WhenTheFixedPortIsFree([&] { s.server->Run(); });
     ASSERT_EQ(s.server->GetPort(), 52720);
     s.server->AddGetHandler("/a", Text("a"));
     EXPECT_EQ(s.Get("/a").substr(0, 15), "HTTP/1.1 200 OK");
@@ -118,7 +138,7 @@ TEST(WebServerLifecycleTest, DefaultPortAndDefaultDirectory)
     EXPECT_EQ(s.server->GetPort(), 0);
     EXPECT_FALSE(s.server->HasUri("/a"));
 
-    s.server->Initialize(52720, "/");
+    WhenTheFixedPortIsFree([&] { s.server->Initialize(52720, "/"); });
     std::ostringstream routes;
     s.server->PrintRoutes(routes);
     const std::string first = routes.str().substr(0, routes.str().find('\n'));
@@ -224,11 +244,9 @@ TEST(WebServerLifecycleTest, LogsItsSteps)
 
 // ---------------------------------------------------------------- registration and merging
 
-class WebServerRoutesTest : public testing::Test
+class WebServerRoutesTest : public Oru::Testing::SharedWebServerTest
 {
 protected:
-    WebServerUnderTest s;
-
     std::string Listing(const std::string& uri) const
     {
         std::ostringstream routes;
@@ -439,14 +457,12 @@ TEST_F(WebServerRoutesTest, HandlerThatRemovesItsOwnRouteFinishes)
 
 // ---------------------------------------------------------------- default routes and listings
 
-class WebServerDefaultRoutesTest : public testing::Test
+class WebServerDefaultRoutesTest : public Oru::Testing::SharedWebServerTest
 {
 protected:
     void SetUp() override { s.server->AddDefaultRoutes(); }
 
     std::string Prefix() const { return "http://" + PrimaryIp() + ":" + std::to_string(s.Port()); }
-
-    WebServerUnderTest s;
 };
 
 TEST_F(WebServerDefaultRoutesTest, HomeListsTheRoutesInTableOrder)
@@ -535,10 +551,8 @@ TEST(WebServerExitTest, ExitAnswersByeAndStopsTheServer)
 
 // ---------------------------------------------------------------- the error guard
 
-class WebServerErrorTest : public testing::Test
+class WebServerErrorTest : public Oru::Testing::SharedWebServerTest
 {
-protected:
-    WebServerUnderTest s;
 };
 
 [[noreturn]] void ThrowPrecondition()

@@ -24,7 +24,17 @@ namespace {
 
 const std::string Events = "/controller/events";
 
-class WebSocketHandlerTest : public testing::Test
+// Connects and checks that the greeting comes first.
+void ConnectGreeted(LoopbackWebSocketClient& client, int port, const std::string& uri = Events)
+{
+    ASSERT_TRUE(client.Connect(port, uri)) << client.HandshakeAnswer();
+    const auto greeting = client.Read();
+    ASSERT_TRUE(greeting.has_value());
+    EXPECT_EQ(greeting->opcode, 1);
+    EXPECT_EQ(greeting->payload, "Devire Websocket ready");
+}
+
+class WebSocketHandlerTest : public Oru::Testing::SharedWebServerTest
 {
 protected:
     void SetUp() override
@@ -36,14 +46,9 @@ protected:
         });
     }
 
-    // Connects and checks that the greeting comes first.
     void ConnectGreeted(LoopbackWebSocketClient& client, const std::string& uri = Events)
     {
-        ASSERT_TRUE(client.Connect(s.Port(), uri)) << client.HandshakeAnswer();
-        const auto greeting = client.Read();
-        ASSERT_TRUE(greeting.has_value());
-        EXPECT_EQ(greeting->opcode, 1);
-        EXPECT_EQ(greeting->payload, "Devire Websocket ready");
+        ::ConnectGreeted(client, s.Port(), uri);
     }
 
     std::vector<std::pair<int, std::string>> Received()
@@ -60,10 +65,10 @@ protected:
         }));
     }
 
-    // Declared before the server: its workers may still deliver data while it stops.
+    // The route's callback writes these from civetweb's workers until the
+    // shared server's clear in TearDown has ended the handler.
     std::mutex _mutex;
     std::vector<std::pair<int, std::string>> _received;
-    WebServerUnderTest s;
 };
 
 TEST_F(WebSocketHandlerTest, GreetingFirstThenTextAndBinaryBroadcasts)
@@ -240,10 +245,13 @@ TEST_F(WebSocketHandlerTest, RemovedRouteRefusesNewClientsAndLetsOldOnesClose)
     EXPECT_TRUE(Eventually([&] { return CountLogged("WS destructed") == 1; }));
 }
 
-TEST_F(WebSocketHandlerTest, StopClosesConnectedClients)
+// On a server of its own: the other tests share theirs.
+TEST(WebSocketHandlerStopTest, StopClosesConnectedClients)
 {
+    WebServerUnderTest s;
+    s.server->AddWebSocketHandler(Events, [](IConnection&, int, char*, size_t) { return true; });
     LoopbackWebSocketClient client;
-    ConnectGreeted(client);
+    ConnectGreeted(client, s.Port());
     s.server->Stop();
     EXPECT_TRUE(client.WaitClosed());
     EXPECT_FALSE(s.server->HasWebSocket(Events.c_str()));

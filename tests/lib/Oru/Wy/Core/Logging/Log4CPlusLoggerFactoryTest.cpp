@@ -131,11 +131,12 @@ TEST(Log4CPlusLoggerFactoryTest, ContextStacksPerThread)
 }
 
 // Property files can name the custom appender only once it is registered; a
-// second factory must not replace the first registration.
+// second factory must not replace the first registration. log4cplus keeps
+// registrations for the life of the process, so an earlier test of the same
+// process may already have made it.
 TEST(Log4CPlusLoggerFactoryTest, RegistersTheCustomAppenderOnce)
 {
     auto& registry = log4cplus::spi::getAppenderFactoryRegistry();
-    EXPECT_EQ(nullptr, registry.get(CustomRollingFileAppender::ClassName));
     Log4CPlusLoggerFactory first;
     log4cplus::spi::AppenderFactory* registered =
         registry.get("oru::logging::impl_log4cplus::CustomRollingFileAppender");

@@ -1,5 +1,5 @@
 // Framework loggers over the process-wide back end, level names and log statements.
-// ctest runs every test in a process of its own, so each starts with no back end.
+// Every test starts with no back end: the test entry point drops it after each test.
 #include "Oru/Wy/Core/Exception.h"
 #include "Oru/Wy/Core/Logging/LogMacros.h"
 #include "Oru/Wy/Core/Logging/LoggerFactory.h"

@@ -114,3 +114,25 @@ TEST(LoggerManagerTest, NullHandOutOrContextDoesNotLock)
     EXPECT_TRUE(manager.SetFactory(std::make_unique<FakeFactory>("B", destroyed)));
     EXPECT_NE(nullptr, manager.GetLoggerPtr("early"));
 }
+
+// Reset must unlock a manager that handed out loggers, as if it were new.
+TEST(LoggerManagerTest, ResetDropsTheFactoryAndUnlocks)
+{
+    int destroyedA = 0, destroyedB = 0;
+    LoggerManager manager;
+    manager.PrintWarning();
+    EXPECT_TRUE(manager.SetFactory(std::make_unique<FakeFactory>("A", destroyedA)));
+    EXPECT_NE(nullptr, manager.GetLoggerPtr("any"));
+
+    manager.Reset();
+    EXPECT_EQ(1, destroyedA);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(nullptr, manager.GetLoggerPtr("any"));
+    EXPECT_EQ("", testing::internal::GetCapturedStderr());
+    auto b = std::make_unique<FakeFactory>("B", destroyedB);
+    FakeFactory* rawB = b.get();
+    EXPECT_TRUE(manager.SetFactory(std::move(b)));
+    ILogger* logger = manager.GetLoggerPtr("x");
+    EXPECT_EQ(rawB->Find("x"), logger);
+    EXPECT_EQ(0, destroyedB);
+}

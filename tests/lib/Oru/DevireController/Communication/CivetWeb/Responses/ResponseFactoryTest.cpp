@@ -22,9 +22,9 @@ using testing::ElementsAre;
 
 namespace {
 
-// One server per test with a route for each response kind; the bodies under
-// check arrive URL-encoded in the query.
-class ResponseFactoryTest : public testing::Test
+// One server for the suite with a route for each response kind; the bodies
+// under check arrive URL-encoded in the query.
+class ResponseFactoryTest : public Oru::Testing::SharedWebServerTest
 {
 protected:
     void SetUp() override
@@ -73,8 +73,6 @@ protected:
     }
 
     std::string Raw(const std::string& uri) const { return s.Get(uri); }
-
-    Oru::Testing::WebServerUnderTest s;
 };
 
 TEST_F(ResponseFactoryTest, SuccessWritesStatusHeadersAndBody)
