@@ -1,5 +1,6 @@
 // Transactions per second of the command protocol against an in-memory module that answers at once: the
-// stack's own cost, to be set against the wire's pace of one 64-byte report per millisecond each way.
+// stack's own cost, to be set against the wire's pace of one 64-byte report per millisecond each way, and
+// the least a hand-off of such a transaction to another thread can cost.
 #include "Oru/DevireController/Communication/ICommunication.h"
 #include "Oru/DevireController/ModuleTaskQueue.h"
 #include "Oru/DevireController/Tessolan/CommunicationProtocolTessolan.h"
@@ -9,10 +10,41 @@
 #include <benchmark/benchmark.h>
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
+#include <cstdlib>
+#include <deque>
+#include <future>
 #include <memory>
+#include <mutex>
+#include <new>
 #include <thread>
 #include <vector>
+
+namespace {
+
+// Every allocation of the program, from any thread.
+std::atomic<uint64_t> allocations{0};
+
+} // namespace
+
+void* operator new(std::size_t size)
+{
+    allocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* memory = std::malloc(size == 0 ? 1 : size))
+        return memory;
+    throw std::bad_alloc();
+}
+
+void operator delete(void* memory) noexcept
+{
+    std::free(memory);
+}
+
+void operator delete(void* memory, std::size_t) noexcept
+{
+    std::free(memory);
+}
 
 namespace {
 
@@ -20,6 +52,21 @@ using Oru::DevireController::ModuleTaskQueue;
 using Oru::DevireController::Tessolan::CommunicationProtocolTessolan;
 
 using Oru::Bench::InstantModule;
+
+// Reports the allocations made, on every thread, from construction to Report, per iteration.
+class AllocationCount
+{
+public:
+    AllocationCount() : _start(allocations.load()) {}
+    void Report(benchmark::State& state) const
+    {
+        state.counters["allocations"] = benchmark::Counter(static_cast<double>(allocations.load() - _start),
+                                                           benchmark::Counter::kAvgIterations);
+    }
+
+private:
+    const uint64_t _start;
+};
 
 // The largest LED request: 12 colours of one group, 39 bytes.
 std::vector<uint8_t> LedRequest()
@@ -37,10 +84,12 @@ void RunTransactions(benchmark::State& state, ModuleTaskQueue& queue, InstantMod
     CommunicationProtocolTessolan protocol(queue, module, {});
     const std::vector<uint8_t> request = LedRequest();
     auto result = std::make_shared<std::vector<uint8_t>>();
+    const AllocationCount count;
     for (auto _ : state) {
         const int written = protocol.TransmitCommand(request.data(), request.size(), result, 100, 1).get();
         benchmark::DoNotOptimize(written);
     }
+    count.Report(state);
     state.SetItemsProcessed(state.iterations());
 }
 
@@ -75,5 +124,81 @@ void BM_TransactionFromAnotherThread(benchmark::State& state)
     waiter.join();
 }
 BENCHMARK(BM_TransactionFromAnotherThread)->UseRealTime();
+
+// The least a hand-off costs: one waiter thread takes packaged tasks from a
+// locked deque when a condition variable wakes it, and runs them.
+class BareHandOff
+{
+public:
+    BareHandOff() : _waiter([this] { Serve(); }) {}
+    ~BareHandOff()
+    {
+        {
+            std::lock_guard<std::mutex> lock(_mutex);
+            _stop = true;
+        }
+        _wake.notify_one();
+        _waiter.join();
+    }
+
+    std::future<int> Post(std::packaged_task<int()>&& task)
+    {
+        std::future<int> future = task.get_future();
+        {
+            std::lock_guard<std::mutex> lock(_mutex);
+            _tasks.push_back(std::move(task));
+        }
+        _wake.notify_one();
+        return future;
+    }
+
+private:
+    void Serve()
+    {
+        std::unique_lock<std::mutex> lock(_mutex);
+        for (;;) {
+            _wake.wait(lock, [this] { return _stop || !_tasks.empty(); });
+            if (_tasks.empty())
+                return;
+            std::packaged_task<int()> task = std::move(_tasks.front());
+            _tasks.pop_front();
+            lock.unlock();
+            task();
+            lock.lock();
+        }
+    }
+
+    // Guards _tasks and _stop.
+    std::mutex _mutex;
+    std::condition_variable _wake;
+    std::deque<std::packaged_task<int()>> _tasks;
+    bool _stop = false;
+    std::thread _waiter;
+};
+
+// The same module exchange as BM_TransactionFromAnotherThread (the request out,
+// the acknowledgement in and copied to the caller's result) through the bare hand-off.
+void BM_BareHandOffToAnotherThread(benchmark::State& state)
+{
+    InstantModule module;
+    BareHandOff handOff;
+    const std::vector<uint8_t> request = LedRequest();
+    auto result = std::make_shared<std::vector<uint8_t>>();
+    const AllocationCount count;
+    for (auto _ : state) {
+        std::packaged_task<int()> exchange([&module, &request, result] {
+            const int written = module.Write(request.data(), request.size(), 1);
+            std::vector<uint8_t> reply;
+            module.Read(reply, 100, 2);
+            *result = reply;
+            return written;
+        });
+        const int written = handOff.Post(std::move(exchange)).get();
+        benchmark::DoNotOptimize(written);
+    }
+    count.Report(state);
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_BareHandOffToAnotherThread)->UseRealTime();
 
 } // namespace
