@@ -3,15 +3,28 @@
 
 #include <algorithm>
 #include <climits>
+#include <exception>
 #include <utility>
 
 namespace Oru::DevireController {
 
-ModuleTaskQueue::ModuleTask::ModuleTask() : task([] { return 0; }), sequence(0) {}
-
-ModuleTaskQueue::ModuleTask::ModuleTask(std::packaged_task<int()>&& work, uint64_t order)
-    : task(std::move(work)), sequence(order)
+ModuleTaskQueue::ModuleTask::ModuleTask(std::function<int()>&& function, uint64_t order)
+    : work(std::move(function)), promise(std::in_place), sequence(order)
 {
+}
+
+void ModuleTaskQueue::ModuleTask::Run()
+{
+    if (!promise)
+        return;
+    int result = 0;
+    try {
+        result = work();
+    } catch (...) {
+        promise->set_exception(std::current_exception());
+        return;
+    }
+    promise->set_value(result);
 }
 
 ModuleTaskQueue::ModuleTaskQueue() : ModuleTaskQueue(DefaultIdleInstallWait) {}
@@ -43,9 +56,8 @@ std::future<int> ModuleTaskQueue::AddTask(std::function<int()>&& task, Clock::ti
     if (!IsThreadProcessing())
         return std::async(std::launch::deferred, std::move(task));
 
-    std::packaged_task<int()> work(std::move(task));
-    std::future<int> future = work.get_future();
-    ModuleTask queued(std::move(work), _nextSequence.fetch_add(1));
+    ModuleTask queued(std::move(task), _nextSequence.fetch_add(1));
+    std::future<int> future = queued.promise->get_future();
     _queue.Insert(std::move(queued),
                   [](const ModuleTask& item, const ModuleTask& waiting) { return item.sequence < waiting.sequence; });
     ++_totalTaskCounter;
@@ -54,10 +66,12 @@ std::future<int> ModuleTaskQueue::AddTask(std::function<int()>&& task, Clock::ti
 
 void ModuleTaskQueue::RunQueuedTasks()
 {
-    // The only consumer is this thread, so a non-empty queue stays non-empty until popped.
-    while (!_queue.IsEmpty()) {
-        ModuleTask task = _queue.Pop();
-        task.task();
+    // Each task dies before the next one runs, and with it what its work holds.
+    for (;;) {
+        ModuleTask task;
+        if (!_queue.TryPop(task, std::chrono::milliseconds(0)))
+            return;
+        task.Run();
     }
 }
 
@@ -112,8 +126,8 @@ int ModuleTaskQueue::DispatchTasks(int milliseconds)
                 // The idle call may have used part of the time: wait only for what is left.
                 const int64_t left = std::max<int64_t>(RemainingMilliseconds(start, budget), 0);
                 ModuleTask task;
-                _queue.TryPop(task, std::chrono::milliseconds(left));
-                task.task();
+                if (_queue.TryPop(task, std::chrono::milliseconds(left)))
+                    task.Run();
             }
         }
 

@@ -10,6 +10,7 @@
 #include <functional>
 #include <future>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 namespace Oru::DevireController {
@@ -35,20 +36,25 @@ public:
     using Clock = std::chrono::steady_clock;
     using IdleFunction = std::function<TaskQueueControl(int milliseconds)>;
 
-    // One queued piece of work; moved, never copied.
+    // One queued piece of work and the promise of its result; moved, never copied.
     struct ModuleTask
     {
-        // A task whose function returns 0.
-        ModuleTask();
-        ModuleTask(std::packaged_task<int()>&& work, uint64_t order);
+        // An empty task: no work, no future, and running it does nothing.
+        ModuleTask() = default;
+        ModuleTask(std::function<int()>&& function, uint64_t order);
         ModuleTask(ModuleTask&&) = default;
         ModuleTask& operator=(ModuleTask&&) = default;
         ModuleTask(const ModuleTask&) = delete;
         ModuleTask& operator=(const ModuleTask&) = delete;
 
-        std::packaged_task<int()> task;
+        // Calls the work once and hands its result or exception to the future.
+        void Run();
+
+        std::function<int()> work;
+        // Empty in an empty task; a task destroyed unrun breaks the promise.
+        std::optional<std::promise<int>> promise;
         // Arrival order; clock readings could tie or step, a counter cannot.
-        uint64_t sequence;
+        uint64_t sequence = 0;
     };
 
     // How long SetIdleFunction from a foreign thread waits for the dispatcher.
