@@ -5,6 +5,7 @@
 #include "Oru/DevireController/ModuleTaskQueue.h"
 #include "Oru/DevireController/Tessolan/CommunicationProtocolTessolan.h"
 
+#include "AllocationCounter.h"
 #include "InstantModule.h"
 
 #include <benchmark/benchmark.h>
@@ -12,61 +13,20 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
-#include <cstdlib>
 #include <deque>
 #include <future>
 #include <memory>
 #include <mutex>
-#include <new>
 #include <thread>
 #include <vector>
-
-namespace {
-
-// Every allocation of the program, from any thread.
-std::atomic<uint64_t> allocations{0};
-
-} // namespace
-
-void* operator new(std::size_t size)
-{
-    allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* memory = std::malloc(size == 0 ? 1 : size))
-        return memory;
-    throw std::bad_alloc();
-}
-
-void operator delete(void* memory) noexcept
-{
-    std::free(memory);
-}
-
-void operator delete(void* memory, std::size_t) noexcept
-{
-    std::free(memory);
-}
 
 namespace {
 
 using Oru::DevireController::ModuleTaskQueue;
 using Oru::DevireController::Tessolan::CommunicationProtocolTessolan;
 
+using Oru::Bench::AllocationCount;
 using Oru::Bench::InstantModule;
-
-// Reports the allocations made, on every thread, from construction to Report, per iteration.
-class AllocationCount
-{
-public:
-    AllocationCount() : _start(allocations.load()) {}
-    void Report(benchmark::State& state) const
-    {
-        state.counters["allocations"] = benchmark::Counter(static_cast<double>(allocations.load() - _start),
-                                                           benchmark::Counter::kAvgIterations);
-    }
-
-private:
-    const uint64_t _start;
-};
 
 // The largest LED request: 12 colours of one group, 39 bytes.
 std::vector<uint8_t> LedRequest()
