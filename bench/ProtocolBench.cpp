@@ -136,8 +136,21 @@ private:
     std::thread _waiter;
 };
 
-// The same module exchange as BM_TransactionFromAnotherThread (the request out,
-// the acknowledgement in and copied to the caller's result) through the bare hand-off.
+// The module exchange of a transaction without the protocol: the request out,
+// the acknowledgement in and copied to the caller's result.
+std::packaged_task<int()> BareExchange(InstantModule& module, const std::vector<uint8_t>& request,
+                                       const std::shared_ptr<std::vector<uint8_t>>& result)
+{
+    return std::packaged_task<int()>([&module, &request, result] {
+        const int written = module.Write(request.data(), request.size(), 1);
+        std::vector<uint8_t> reply;
+        module.Read(reply, 100, 2);
+        *result = reply;
+        return written;
+    });
+}
+
+// BM_TransactionFromAnotherThread's exchange through the bare hand-off.
 void BM_BareHandOffToAnotherThread(benchmark::State& state)
 {
     InstantModule module;
@@ -146,19 +159,69 @@ void BM_BareHandOffToAnotherThread(benchmark::State& state)
     auto result = std::make_shared<std::vector<uint8_t>>();
     const AllocationCount count;
     for (auto _ : state) {
-        std::packaged_task<int()> exchange([&module, &request, result] {
-            const int written = module.Write(request.data(), request.size(), 1);
-            std::vector<uint8_t> reply;
-            module.Read(reply, 100, 2);
-            *result = reply;
-            return written;
-        });
-        const int written = handOff.Post(std::move(exchange)).get();
+        const int written = handOff.Post(BareExchange(module, request, result)).get();
         benchmark::DoNotOptimize(written);
     }
     count.Report(state);
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_BareHandOffToAnotherThread)->UseRealTime();
+
+// Takes every post for a foreign one, so that one thread queues and dispatches.
+class ForeignPostsQueue : public ModuleTaskQueue
+{
+public:
+    bool IsThreadProcessing() const override { return true; }
+};
+
+// The queue's share of a cross-thread transaction without the wake-ups, which
+// dominate the times above: queued, dispatched and waited for on one thread.
+void BM_TransactionQueuedThenDispatched(benchmark::State& state)
+{
+    ForeignPostsQueue queue;
+    InstantModule module;
+    CommunicationProtocolTessolan protocol(queue, module, {});
+    const std::vector<uint8_t> request = LedRequest();
+    auto result = std::make_shared<std::vector<uint8_t>>();
+    const AllocationCount count;
+    for (auto _ : state) {
+        std::future<int> written = protocol.TransmitCommand(request.data(), request.size(), result, 100, 1);
+        queue.DispatchTasks(0);
+        benchmark::DoNotOptimize(written.get());
+    }
+    count.Report(state);
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_TransactionQueuedThenDispatched);
+
+// The same without the protocol and queue: a packaged exchange through a locked deque and back.
+void BM_BareQueueThenRun(benchmark::State& state)
+{
+    InstantModule module;
+    std::mutex mutex;
+    std::deque<std::packaged_task<int()>> tasks;
+    const std::vector<uint8_t> request = LedRequest();
+    auto result = std::make_shared<std::vector<uint8_t>>();
+    const AllocationCount count;
+    for (auto _ : state) {
+        std::packaged_task<int()> exchange = BareExchange(module, request, result);
+        std::future<int> written = exchange.get_future();
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            tasks.push_back(std::move(exchange));
+        }
+        std::packaged_task<int()> task;
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            task = std::move(tasks.front());
+            tasks.pop_front();
+        }
+        task();
+        benchmark::DoNotOptimize(written.get());
+    }
+    count.Report(state);
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_BareQueueThenRun);
 
 } // namespace

@@ -93,8 +93,13 @@ int ClampToInt(int64_t value)
 
 int ModuleTaskQueue::DispatchTasks(int milliseconds)
 {
-    const Clock::time_point start = Clock::now();
     _dispatchingThread.store(std::this_thread::get_id());
+    // No time to spend: drain once, as the loop below would, without reading the clock.
+    if (milliseconds <= 0) {
+        RunQueuedTasks();
+        return 0;
+    }
+    const Clock::time_point start = Clock::now();
     const std::chrono::nanoseconds budget = std::chrono::milliseconds(milliseconds);
 
     for (;;) {
@@ -103,6 +108,7 @@ int ModuleTaskQueue::DispatchTasks(int milliseconds)
         const int64_t remaining = RemainingMilliseconds(start, budget);
         if (remaining >= 1) {
             bool waitForTask = true;
+            bool idleCalled = false;
             IdleFunction idle;
             uint64_t generation = 0;
             {
@@ -112,6 +118,7 @@ int ModuleTaskQueue::DispatchTasks(int milliseconds)
             }
             if (idle) {
                 // The field stays empty during the call; if the call throws, `idle` dies with it.
+                idleCalled = true;
                 const TaskQueueControl answer = idle(ClampToInt(remaining));
                 {
                     std::lock_guard<std::mutex> lock(_idleMutex);
@@ -124,7 +131,8 @@ int ModuleTaskQueue::DispatchTasks(int milliseconds)
             }
             if (waitForTask) {
                 // The idle call may have used part of the time: wait only for what is left.
-                const int64_t left = std::max<int64_t>(RemainingMilliseconds(start, budget), 0);
+                const int64_t left =
+                    idleCalled ? std::max<int64_t>(RemainingMilliseconds(start, budget), 0) : remaining;
                 ModuleTask task;
                 if (_queue.TryPop(task, std::chrono::milliseconds(left)))
                     task.Run();
