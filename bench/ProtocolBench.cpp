@@ -1,6 +1,6 @@
 // Transactions per second of the command protocol against an in-memory module that answers at once: the
-// stack's own cost, to be set against the wire's pace of one 64-byte report per millisecond each way, and
-// the least a hand-off of such a transaction to another thread can cost.
+// stack's own cost, to be set against the wire's pace of one 64-byte report per millisecond each way, next
+// to the same exchange through a bare hand-off, across threads and on one thread; allocations per transaction.
 #include "Oru/DevireController/Communication/ICommunication.h"
 #include "Oru/DevireController/ModuleTaskQueue.h"
 #include "Oru/DevireController/Tessolan/CommunicationProtocolTessolan.h"
