@@ -1,17 +1,20 @@
 // Cost of a log statement that is filtered out, one that reaches a logger, and
-// the bare call the front end adds to it; and one record written to a file
-// through the log4cplus back end next to the same record written by log4cplus
-// directly, whose ratio is the front end's overhead.
+// the bare call the front end adds to it; and one record through the log4cplus
+// back end next to the same record logged by log4cplus's own macro, to an
+// appender that discards it (the front end's overhead) and to a file.
 #include "Oru/Wy/Core/Logging/Log4CPlusLoggerFactory.h"
 #include "Oru/Wy/Core/Logging/LogMacros.h"
 #include "Oru/Wy/Core/Logging/LoggerFactory.h"
 #include "support/TemporaryFolder.h"
+
+#include "AllocationCounter.h"
 
 #include <log4cplus/fileappender.h>
 #include <log4cplus/initializer.h>
 #include <log4cplus/layout.h>
 #include <log4cplus/logger.h>
 #include <log4cplus/loggingmacros.h>
+#include <log4cplus/nullappender.h>
 
 #include <benchmark/benchmark.h>
 
@@ -57,8 +60,10 @@ void ReachesLogger(benchmark::State& state)
     Oru::Wy::Core::ILogger* logger = &backEnd;
     benchmark::DoNotOptimize(logger);
     int value = 0;
+    const Oru::Bench::AllocationCount count;
     for (auto _ : state)
         ORU_LOG_DEBUG(logger, "value " << ++value << " of " << 3.5);
+    count.Report(state);
 }
 BENCHMARK(ReachesLogger);
 
@@ -67,8 +72,10 @@ void ReachesLoggerThroughWrapper(benchmark::State& state)
     CountingLogger backEnd(CountingLogger::Trace);
     auto logger = std::make_shared<Oru::Wy::Core::Logger>(&backEnd);
     int value = 0;
+    const Oru::Bench::AllocationCount count;
     for (auto _ : state)
         ORU_LOG_DEBUG(logger, "value " << ++value << " of " << 3.5);
+    count.Report(state);
 }
 BENCHMARK(ReachesLoggerThroughWrapper);
 
@@ -117,6 +124,44 @@ log4cplus::Logger FileLogger(const std::string& name)
     return logger;
 }
 
+// Both cases hand their events to one appender that discards them, so that no
+// output hides the cost of getting there.
+log4cplus::Logger NullLogger(const std::string& name)
+{
+    static const log4cplus::SharedAppenderPtr discard(new log4cplus::NullAppender());
+    log4cplus::Logger logger = log4cplus::Logger::getInstance(name);
+    if (logger.getAllAppenders().empty()) {
+        logger.addAppender(discard);
+        logger.setAdditivity(false);
+        logger.setLogLevel(log4cplus::DEBUG_LOG_LEVEL);
+    }
+    return logger;
+}
+
+void Log4CPlusBackEndToNullAppender(benchmark::State& state)
+{
+    NullLogger("bench.null.backend");
+    oru::logging::impl_log4cplus::Log4CPlusLoggerFactory factory;
+    oru::logging::ILogger* logger = factory.Create("bench.null.backend");
+    int value = 0;
+    const Oru::Bench::AllocationCount count;
+    for (auto _ : state)
+        ORU_LOG_DEBUG(logger, "value " << ++value << " of " << 3.5);
+    count.Report(state);
+}
+BENCHMARK(Log4CPlusBackEndToNullAppender);
+
+void Log4CPlusDirectToNullAppender(benchmark::State& state)
+{
+    log4cplus::Logger logger = NullLogger("bench.null.direct");
+    int value = 0;
+    const Oru::Bench::AllocationCount count;
+    for (auto _ : state)
+        LOG4CPLUS_DEBUG(logger, "value " << ++value << " of " << 3.5);
+    count.Report(state);
+}
+BENCHMARK(Log4CPlusDirectToNullAppender);
+
 void Log4CPlusBackEndToFile(benchmark::State& state)
 {
     if (LogFolder() == nullptr) {
@@ -127,8 +172,10 @@ void Log4CPlusBackEndToFile(benchmark::State& state)
     oru::logging::impl_log4cplus::Log4CPlusLoggerFactory factory;
     oru::logging::ILogger* logger = factory.Create("bench.backend");
     int value = 0;
+    const Oru::Bench::AllocationCount count;
     for (auto _ : state)
         ORU_LOG_DEBUG(logger, "value " << ++value << " of " << 3.5);
+    count.Report(state);
 }
 BENCHMARK(Log4CPlusBackEndToFile);
 
@@ -140,8 +187,10 @@ void Log4CPlusDirectToFile(benchmark::State& state)
     }
     log4cplus::Logger logger = FileLogger("bench.direct");
     int value = 0;
+    const Oru::Bench::AllocationCount count;
     for (auto _ : state)
         LOG4CPLUS_DEBUG(logger, "value " << ++value << " of " << 3.5);
+    count.Report(state);
 }
 BENCHMARK(Log4CPlusDirectToFile);
 

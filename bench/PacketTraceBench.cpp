@@ -51,11 +51,18 @@ public:
 
 const uint8_t LedRequest[] = {0x00, 0x00, 0x03, 0x01, 0x02, 0x03};
 
+// A module calls its connection through the interface, and a decorator the
+// connection it wraps: both cases call through a pointer whose target the
+// compiler may not see through, so that neither call is folded away.
 void BareWrite(benchmark::State& state)
 {
     NullCommunication communication;
-    for (auto _ : state)
-        benchmark::DoNotOptimize(communication.Write(LedRequest, sizeof LedRequest, 1));
+    ICommunication* connection = &communication;
+    benchmark::DoNotOptimize(connection);
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(connection->Write(LedRequest, sizeof LedRequest, 1));
+        benchmark::ClobberMemory();
+    }
 }
 BENCHMARK(BareWrite);
 
@@ -64,8 +71,12 @@ void UntracedWrite(benchmark::State& state)
     DiscardBuffer buffer;
     std::ostream stream(&buffer);
     PacketToStream trace(&stream, std::make_unique<NullCommunication>(), PacketLoggerFlags::None);
-    for (auto _ : state)
-        benchmark::DoNotOptimize(trace.Write(LedRequest, sizeof LedRequest, 1));
+    ICommunication* connection = &trace;
+    benchmark::DoNotOptimize(connection);
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(connection->Write(LedRequest, sizeof LedRequest, 1));
+        benchmark::ClobberMemory();
+    }
 }
 BENCHMARK(UntracedWrite);
 

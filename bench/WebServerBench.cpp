@@ -1,5 +1,5 @@
 // Requests per second of one JSON route of the web server against a bare civetweb
-// handler that writes the same bytes, both driven by the same loopback client loop.
+// handler that writes the same bytes, each loaded by several client connections at once.
 #include "Oru/DevireController/Communication/CivetWeb/IWebServer.h"
 #include "Oru/DevireController/Communication/CivetWeb/Responses/ResponseFactory.h"
 
@@ -10,15 +10,28 @@
 
 #include <benchmark/benchmark.h>
 
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <exception>
 #include <memory>
 #include <string>
+#include <thread>
+#include <vector>
 
 using namespace Oru::DevireController::Communication;
 
 namespace {
 
+using Clock = std::chrono::steady_clock;
+
 const std::string Body = "{\n\"_type\": \"Version\",\n\"version\": \"1.0.0.0\"\n}\n";
 const std::string Request = "GET /json HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n";
+
+// One round of load ends after this time or this many requests in all, whichever comes first.
+constexpr std::chrono::milliseconds RoundTime{500};
+constexpr uint64_t RoundRequests = 10000;
+constexpr int Rounds = 4;
 
 // The same answer as the server's JSON route, written straight onto the connection.
 class BareHandler : public CivetHandler
@@ -62,32 +75,102 @@ Servers& GetServers()
     return servers;
 }
 
-void RunRequests(benchmark::State& state, int port)
+struct RoundResult
 {
-    size_t bytes = 0;
-    for (auto _ : state) {
-        const std::string answer = Oru::Testing::HttpExchange(port, Request);
-        bytes += answer.size();
-        if (answer.size() < Body.size()) {
-            state.SkipWithError("short answer");
-            break;
-        }
+    uint64_t requests = 0;
+    uint64_t bytes = 0;
+    double seconds = 0;
+    bool failed = false;
+};
+
+// `connections` client threads, each sending one request per connection (both
+// servers close every connection after the answer) until the round's time or
+// request count is used up; a refused connection or a wrong answer ends the round.
+RoundResult LoadRound(int port, int connections)
+{
+    std::atomic<bool> go{false};
+    std::atomic<bool> failed{false};
+    std::atomic<uint64_t> claimed{0};
+    std::atomic<uint64_t> answered{0};
+    std::atomic<uint64_t> bytes{0};
+    Clock::time_point deadline{};
+    std::vector<std::thread> clients;
+    for (int i = 0; i < connections; ++i) {
+        clients.emplace_back([&] {
+            while (!go.load())
+                std::this_thread::yield();
+            uint64_t received = 0;
+            while (!failed.load() && Clock::now() < deadline && claimed.fetch_add(1) < RoundRequests) {
+                std::string answer;
+                try {
+                    answer = Oru::Testing::HttpExchange(port, Request);
+                } catch (const std::exception&) {
+                    failed.store(true);
+                    break;
+                }
+                const bool whole = answer.compare(0, 12, "HTTP/1.1 200") == 0 && answer.size() >= Body.size() &&
+                                   answer.compare(answer.size() - Body.size(), Body.size(), Body) == 0;
+                if (!whole) {
+                    failed.store(true);
+                    break;
+                }
+                received += answer.size();
+                answered.fetch_add(1);
+            }
+            bytes.fetch_add(received);
+        });
     }
-    state.SetItemsProcessed(state.iterations());
-    state.SetBytesProcessed(static_cast<int64_t>(bytes));
+    const Clock::time_point start = Clock::now();
+    deadline = start + RoundTime;
+    go.store(true);
+    for (std::thread& client : clients)
+        client.join();
+
+    RoundResult result;
+    result.seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    result.requests = answered.load();
+    result.bytes = bytes.load();
+    result.failed = failed.load();
+    return result;
 }
 
-void BM_WebServerJsonRoute(benchmark::State& state)
+void RunLoad(benchmark::State& state, int port)
 {
-    RunRequests(state, GetServers().server->GetPort());
+    const int connections = static_cast<int>(state.range(0));
+    uint64_t requests = 0;
+    uint64_t bytes = 0;
+    for (auto _ : state) {
+        const RoundResult round = LoadRound(port, connections);
+        if (round.failed) {
+            state.SkipWithError("a connection failed or an answer was wrong");
+            break;
+        }
+        state.SetIterationTime(round.seconds);
+        requests += round.requests;
+        bytes += round.bytes;
+    }
+    state.counters["requests_per_second"] = benchmark::Counter(static_cast<double>(requests), benchmark::Counter::kIsRate);
+    state.SetBytesProcessed(static_cast<int64_t>(bytes));
 }
 
 void BM_BareCivetwebHandler(benchmark::State& state)
 {
-    RunRequests(state, GetServers().bare.getListeningPorts().front());
+    RunLoad(state, GetServers().bare.getListeningPorts().front());
+}
+
+void BM_WebServerJsonRoute(benchmark::State& state)
+{
+    RunLoad(state, GetServers().server->GetPort());
+}
+
+// One connection shows the latency of a connection's round trip, several the servers' throughput.
+void LoadShapes(benchmark::internal::Benchmark* benchmark)
+{
+    benchmark->ArgName("connections")->Arg(1)->Arg(8);
+    benchmark->Iterations(Rounds)->UseManualTime()->Unit(benchmark::kMillisecond);
 }
 
 } // namespace
 
-BENCHMARK(BM_BareCivetwebHandler)->UseRealTime();
-BENCHMARK(BM_WebServerJsonRoute)->UseRealTime();
+BENCHMARK(BM_BareCivetwebHandler)->Apply(LoadShapes);
+BENCHMARK(BM_WebServerJsonRoute)->Apply(LoadShapes);

@@ -3,37 +3,43 @@
 
 #include <algorithm>
 #include <climits>
+#include <exception>
 #include <utility>
 
 namespace Oru::DevireController {
 
-ModuleTaskQueue::ModuleTask::ModuleTask() : sequence(0) {}
-
 ModuleTaskQueue::ModuleTask::ModuleTask(std::function<int()>&& function, uint64_t order)
-    : work(std::move(function)), sequence(order)
+    : work(std::move(function)), promise(std::in_place), sequence(order)
 {
 }
 
 void ModuleTaskQueue::ModuleTask::Run()
 {
-    if (!work)
+    if (!promise)
         return;
+    int result = 0;
     try {
-        promise.set_value(work());
+        result = work();
     } catch (...) {
-        promise.set_exception(std::current_exception());
+        work = nullptr;
+        promise->set_exception(std::current_exception());
+        promise.reset();
+        return;
     }
     work = nullptr;
+    promise->set_value(result);
+    promise.reset();
 }
 
 void ModuleTaskQueue::ModuleTask::Complete(int result)
 {
-    if (!work)
+    if (!promise)
         return;
     // Dropped before the result is published, so that what the work holds
     // is released before a waiter goes on.
     work = nullptr;
-    promise.set_value(result);
+    promise->set_value(result);
+    promise.reset();
 }
 
 ModuleTaskQueue::ModuleTaskQueue() : ModuleTaskQueue(DefaultIdleInstallWait) {}
@@ -66,7 +72,7 @@ std::future<int> ModuleTaskQueue::AddTask(std::function<int()>&& task, Clock::ti
         return std::async(std::launch::deferred, std::move(task));
 
     ModuleTask queued(std::move(task), _nextSequence.fetch_add(1));
-    std::future<int> future = queued.promise.get_future();
+    std::future<int> future = queued.promise->get_future();
     if (_closed.load(std::memory_order_acquire)) {
         queued.Complete(_closeResult.load());
         return future;
@@ -92,9 +98,13 @@ void ModuleTaskQueue::RunOrComplete(ModuleTask& task)
 void ModuleTaskQueue::RunQueuedTasks()
 {
     // Close may drain the queue from another thread, so every pop is a try.
-    ModuleTask task;
-    while (_queue.TryPop(task, std::chrono::milliseconds(0)))
+    // Each task dies before the next one runs, and with it what its work holds.
+    for (;;) {
+        ModuleTask task;
+        if (!_queue.TryPop(task, std::chrono::milliseconds(0)))
+            return;
         RunOrComplete(task);
+    }
 }
 
 void ModuleTaskQueue::CompleteQueuedTasks()
@@ -172,8 +182,13 @@ int ClampToInt(int64_t value)
 
 int ModuleTaskQueue::DispatchTasks(int milliseconds)
 {
-    const Clock::time_point start = Clock::now();
     _dispatchingThread.store(std::this_thread::get_id());
+    // No time to spend: drain once, as the loop below would, without reading the clock.
+    if (milliseconds <= 0) {
+        RunQueuedTasks();
+        return 0;
+    }
+    const Clock::time_point start = Clock::now();
     const std::chrono::nanoseconds budget = std::chrono::milliseconds(milliseconds);
 
     for (;;) {
@@ -182,6 +197,7 @@ int ModuleTaskQueue::DispatchTasks(int milliseconds)
         const int64_t remaining = RemainingMilliseconds(start, budget);
         if (remaining >= 1) {
             bool waitForTask = true;
+            bool idleCalled = false;
             IdleFunction idle;
             uint64_t generation = 0;
             {
@@ -191,6 +207,7 @@ int ModuleTaskQueue::DispatchTasks(int milliseconds)
             }
             if (idle) {
                 // The field stays empty during the call; if the call throws, `idle` dies with it.
+                idleCalled = true;
                 const TaskQueueControl answer = idle(ClampToInt(remaining));
                 {
                     Oru::Wy::Core::MutexLock lock(_idleMutex);
@@ -203,7 +220,8 @@ int ModuleTaskQueue::DispatchTasks(int milliseconds)
             }
             if (waitForTask) {
                 // The idle call may have used part of the time: wait only for what is left.
-                const int64_t left = std::max<int64_t>(RemainingMilliseconds(start, budget), 0);
+                const int64_t left =
+                    idleCalled ? std::max<int64_t>(RemainingMilliseconds(start, budget), 0) : remaining;
                 ModuleTask task;
                 if (_queue.TryPop(task, std::chrono::milliseconds(left)))
                     RunOrComplete(task);

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 #include <future>
+#include <optional>
 #include <thread>
 
 namespace Oru::DevireController {
@@ -39,23 +40,24 @@ public:
     // copied. It either runs or completes with a given result, once.
     struct ModuleTask
     {
-        // A task with no work: running it does nothing.
-        ModuleTask();
-        ModuleTask(std::function<int()>&& work, uint64_t order);
+        // An empty task: no work, no future, and running it does nothing.
+        ModuleTask() = default;
+        ModuleTask(std::function<int()>&& function, uint64_t order);
         ModuleTask(ModuleTask&&) = default;
         ModuleTask& operator=(ModuleTask&&) = default;
         ModuleTask(const ModuleTask&) = delete;
         ModuleTask& operator=(const ModuleTask&) = delete;
 
-        // The work's result or exception goes to the promise.
+        // Calls the work once and hands its result or exception to the future.
         void Run();
-        // The promise gets `result` and the work is dropped without running.
+        // The future gets `result` and the work is dropped without running.
         void Complete(int result);
 
         std::function<int()> work;
-        std::promise<int> promise;
+        // Empty in an empty task; a task destroyed unrun breaks the promise.
+        std::optional<std::promise<int>> promise;
         // Arrival order; clock readings could tie or step, a counter cannot.
-        uint64_t sequence;
+        uint64_t sequence = 0;
     };
 
     // How long SetIdleFunction from a foreign thread waits for the dispatcher.

@@ -26,6 +26,9 @@ using Report = std::vector<uint8_t>;
 // [cmd][sub][02][AA][55]
 constexpr std::size_t AcknowledgementSize = Protocol::Header + 2;
 
+// The task queue orders posts by arrival and ignores their stamp: no clock read per post.
+constexpr Clock::time_point NoStamp{};
+
 std::future<int> Ready(int value)
 {
     std::promise<int> promise;
@@ -169,7 +172,7 @@ std::future<int> CommunicationProtocolTessolan::TransmitCommand(const void* pack
                     shared->lastFailure.store(count);
                 return count;
             },
-            Clock::now());
+            NoStamp);
     }
 
     return _taskQueue.AddTask(
@@ -192,7 +195,7 @@ std::future<int> CommunicationProtocolTessolan::TransmitCommand(const void* pack
                 *transaction.result = buffer;
             return code;
         },
-        Clock::now());
+        NoStamp);
 }
 
 std::future<int> CommunicationProtocolTessolan::ClearPendingNotifications(int timeoutMs)
@@ -221,7 +224,7 @@ std::future<int> CommunicationProtocolTessolan::ClearPendingNotifications(int ti
             } while (count > 0);
             return reads;
         },
-        Clock::now());
+        NoStamp);
 }
 
 } // namespace Oru::DevireController::Tessolan

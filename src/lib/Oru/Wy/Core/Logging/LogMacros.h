@@ -1,9 +1,8 @@
 // Log statements that build their text only when the logger admits the level.
 #pragma once
 
+#include "Oru/Wy/Core/Logging/LogLine.h"
 #include "Oru/Wy/Core/Logging/LoggingInterfaces.h"
-
-#include <sstream>
 
 // `logger` is a raw or shared pointer that may be null; `expression` is a
 // stream insertion chain (`"x=" << x`), evaluated only when logged.
@@ -12,9 +11,9 @@
         auto&& oruLogger_ = (logger);                                                              \
         const ::oru::logging::ILogger::Level oruLevel_ = (level);                                  \
         if (oruLogger_ && static_cast<int>(oruLogger_->GetLevel()) <= static_cast<int>(oruLevel_)) { \
-            ::std::ostringstream oruStream_;                                                       \
-            oruStream_ << expression;                                                              \
-            oruLogger_->Log(oruLevel_, oruStream_.str(), __FILE__, __LINE__);                      \
+            ::oru::logging::LogLine oruLine_;                                                      \
+            oruLine_.Stream() << expression;                                                       \
+            oruLogger_->Log(oruLevel_, oruLine_.Text(), __FILE__, __LINE__);                       \
         }                                                                                          \
     } while (false)
 

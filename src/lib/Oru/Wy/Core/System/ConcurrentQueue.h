@@ -14,6 +14,7 @@
 namespace Oru::Wy::Core {
 
 // Any number of producers; each queue of the system has one consumer at a time.
+// A producer signals the condition only while a consumer waits on it.
 template <typename T>
 class ConcurrentQueue
 {
@@ -24,25 +25,36 @@ public:
 
     void Push(const T& item)
     {
+        bool wake = false;
         {
             std::lock_guard<std::mutex> lock(_mutex);
             _queue.push_back(item);
+            wake = _waiting != 0;
         }
-        _condition.notify_one();
+        if (wake)
+            _condition.notify_one();
     }
 
     // Moves `item` in before the first queued element for which
     // `before(item, queued)` holds, else at the back.
     void Insert(T&& item, std::function<bool(const T& item, const T& queued)>&& before)
     {
+        bool wake = false;
         {
             std::lock_guard<std::mutex> lock(_mutex);
             auto position = _queue.begin();
             while (position != _queue.end() && !before(item, *position))
                 ++position;
-            _queue.insert(position, std::move(item));
+            // insert() at begin() pushes at the front, which in an empty deque
+            // takes a new node on every call; appending fills the current one.
+            if (position == _queue.end())
+                _queue.push_back(std::move(item));
+            else
+                _queue.insert(position, std::move(item));
+            wake = _waiting != 0;
         }
-        _condition.notify_one();
+        if (wake)
+            _condition.notify_one();
     }
 
     // Never waits; an empty queue is a precondition failure.
@@ -56,15 +68,20 @@ public:
     }
 
     // Waits up to `timeout` (milliseconds::max() waits without limit) for an
-    // element; false leaves `item` untouched.
+    // element; false leaves `item` untouched. A time-out of zero or less, or
+    // an element already queued, returns without waiting.
     bool TryPop(T& item, std::chrono::milliseconds timeout)
     {
         std::unique_lock<std::mutex> lock(_mutex);
-        const auto predicate = [this] { return !_queue.empty(); };
-        if (timeout == std::chrono::milliseconds::max())
-            _condition.wait(lock, predicate);
-        else
-            _condition.wait_until(lock, DeadlineAfter(timeout), predicate);
+        if (_queue.empty() && timeout > std::chrono::milliseconds::zero()) {
+            const auto predicate = [this] { return !_queue.empty(); };
+            ++_waiting;
+            if (timeout == std::chrono::milliseconds::max())
+                _condition.wait(lock, predicate);
+            else
+                _condition.wait_until(lock, DeadlineAfter(timeout), predicate);
+            --_waiting;
+        }
         if (_queue.empty())
             return false;
         item = std::move(_queue.front());
@@ -95,10 +112,12 @@ public:
     }
 
 private:
-    // Guards _queue.
+    // Guards _queue and _waiting.
     mutable std::mutex _mutex;
     std::condition_variable _condition;
     std::deque<T> _queue;
+    // Consumers inside a wait on _condition.
+    std::size_t _waiting = 0;
 };
 
 } // namespace Oru::Wy::Core

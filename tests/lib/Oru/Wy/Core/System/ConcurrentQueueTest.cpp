@@ -58,6 +58,23 @@ TEST(ConcurrentQueueTest, TryPopWakesOnPush)
     }
 }
 
+// Producers signal only a waiting consumer: an ordered insert must count as one.
+TEST(ConcurrentQueueTest, TryPopWakesOnInsert)
+{
+    ConcurrentQueue<int> queue;
+    std::promise<void> waiting;
+    auto consumer = std::async(std::launch::async, [&] {
+        waiting.set_value();
+        int item = 0;
+        return queue.TryPop(item, 60000ms) ? item : -1;
+    });
+    waiting.get_future().wait();
+    std::this_thread::sleep_for(20ms);
+    queue.Insert(3, [](int, int) { return false; });
+    ASSERT_EQ(std::future_status::ready, consumer.wait_for(10s));
+    EXPECT_EQ(3, consumer.get());
+}
+
 TEST(ConcurrentQueueTest, TryPopTimesOutWhenNothingArrives)
 {
     ConcurrentQueue<int> queue;
