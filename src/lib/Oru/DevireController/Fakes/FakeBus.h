@@ -26,37 +26,52 @@ public:
     // `wait` is handed to every communication (see FakeCommunication).
     explicit FakeBus(FakeCommunication::WaitFunction wait = {});
 
+    // Threads: main.
     void SetCallback(ArrivalFunction arrival, RemovalFunction removal) override;
     // Offers the legacy panel's five modules; 0.
+    // Threads: main.
     int Initialize() override;
     // With `announce` the five modules are offered anew.
+    // Threads: main.
     void Enumerate(bool announce) override;
+    // Threads: main.
     void Finalize() override;
 
     // Offers every legacy panel module in table order; 5.
+    // Threads: any.
     int ArrivalPmx();
     // The new module's device handle when the arrival function accepted it,
     // else null (also without an arrival function).
+    // Threads: any.
     int* Arrival(const Tessolan::ModuleInfoTessolan& record);
+    // Threads: any.
     int* Arrival(ModuleType type, ModulePosition position, const Oru::Wy::Core::Version& version);
     // Version 0.0.0.0.
+    // Threads: any.
     int* Arrival(ModuleType type, ModulePosition position);
     // At the legacy panel's default position.
+    // Threads: any.
     int* Arrival(ModuleType type);
     // Asks the removal function's owner to drop the module of `handle`.
+    // Threads: any.
     void Removal(int* handle);
 
     // Value 0 to 4, else PreCondition; key 0 to the key count - 1, else
     // PreCondition. Sets the key on the module's protocol key feature, then
     // calls the module's input callbacks on this thread.
+    // Threads: main, command.
     void SetKeyValue(Module& module, int key, int value);
+    // Threads: main, command.
     void SetKeyValue(Module& module, int key, Features::KeyState state);
     // The value is cut to a signed byte.
+    // Threads: main, command.
     void SetDialValue(Module& module, int value, bool brake);
+    // Threads: main, command.
     void SetLeverValue(Module& module, int value);
 
     // The module's communication; DevireControllerException when it has
     // none or another kind (such as a packet-trace wrapper).
+    // Threads: any.
     FakeCommunication& GetFakeCommunication(Module& module) const;
 
 private:

@@ -7,11 +7,11 @@
 #include "Oru/DevireController/Features/KeyEventArgs.h"
 #include "Oru/DevireController/Features/KeysFeature.h"
 #include "Oru/DevireController/Module.h"
-#include "Oru/DevireController/Tessolan/ModuleInfoTessolan.h"
 #include "Oru/Wy/Core/System/ConcurrentQueue.h"
 #include "Oru/Wy/Core/Version.h"
 
 #include "support/FakeUsbLibrary.h"
+#include "support/ModuleWaiter.h"
 #include "support/NotifyingModule.h"
 
 #include <gtest/gtest.h>
@@ -41,8 +41,9 @@ using Oru::DevireController::Features::ColorRgb;
 using Oru::DevireController::Features::ILedsFeature;
 using Oru::DevireController::Features::KeyEventArgs;
 using Oru::DevireController::Features::KeysFeature;
-using Oru::DevireController::Tessolan::ModuleInfoTessolan;
 using Oru::Testing::FakeUsbLibrary;
+using Oru::Testing::ModuleWaiter;
+using Oru::Testing::PanelRecord;
 using Oru::Testing::NotifyingModule;
 using Oru::Wy::Core::ConcurrentQueue;
 using namespace std::chrono_literals;
@@ -78,25 +79,6 @@ const std::array<PanelModule, 5> Panel{{
     {"0x0002 BRI", ModuleType::B_7Buttons, 2, 12},
     {"0x0000 TLE", ModuleType::A_10Buttons, 12, 15},
 }};
-
-ModuleInfoTessolan RecordOf(const PanelModule& panel)
-{
-    ModuleInfoTessolan record{};
-    record.type[0] = static_cast<uint8_t>(static_cast<uint16_t>(panel.type) & 0xFF);
-    record.type[1] = static_cast<uint8_t>(static_cast<uint16_t>(panel.type) >> 8);
-    record.position = panel.position;
-    record.softwareVersion[2] = 1;
-    return record;
-}
-
-// One waiter thread per module, as the sample programs run them.
-struct Waiter
-{
-    std::shared_ptr<Module> module;
-    std::atomic<bool> running{true};
-    std::exception_ptr failure;
-    std::thread thread;
-};
 
 // One plugged device of a panel slot and what the program knows of it.
 struct Plugged
@@ -134,10 +116,10 @@ protected:
         _watchWake.notify_all();
         _watchdog.join();
 
-        for (Waiter* waiter : Waiters())
+        for (ModuleWaiter* waiter : Waiters())
             waiter->running.store(false);
         controller->Stop();
-        for (Waiter* waiter : Waiters()) {
+        for (ModuleWaiter* waiter : Waiters()) {
             if (waiter->thread.joinable())
                 waiter->thread.join();
             EXPECT_FALSE(waiter->failure) << "a waiter thread ended with an exception";
@@ -158,7 +140,7 @@ protected:
     {
         Plugged plugged;
         plugged.slot = slot;
-        plugged.simulator = std::make_shared<NotifyingModule>(RecordOf(Panel[slot]), Panel[slot].keys);
+        plugged.simulator = std::make_shared<NotifyingModule>(PanelRecord(Panel[slot].type, Panel[slot].position), Panel[slot].keys);
         const std::string name = std::to_string(slot) + "." + std::to_string(_serial++);
         FakeUsbLibrary::Device device = FakeUsbLibrary::Module(name, Panel[slot].product);
         plugged.device = hotPlug ? library->Plug(std::move(device), plugged.simulator)
@@ -177,24 +159,15 @@ protected:
             },
             Qt::DirectConnection);
 
-        auto waiter = std::make_unique<Waiter>();
+        auto waiter = std::make_unique<ModuleWaiter>();
         waiter->module = module;
-        Waiter* const raw = waiter.get();
+        ModuleWaiter* const raw = waiter.get();
         {
             std::lock_guard<std::mutex> lock(_mutex);
             _waiters.push_back(std::move(waiter));
             _connected.push_back(module);
         }
-        raw->thread = std::thread([this, raw] {
-            try {
-                while (raw->running.load()) {
-                    if (raw->module->WaitInputEvents(WaitMilliseconds))
-                        _handedOver.Push(raw->module);
-                }
-            } catch (...) {
-                raw->failure = std::current_exception();
-            }
-        });
+        raw->Start(WaitMilliseconds, [this](const std::shared_ptr<Module>& ready) { _handedOver.Push(ready); });
     }
 
     // A removed module's waits end at once: its waiter has nothing left to do.
@@ -227,10 +200,10 @@ protected:
         return false;
     }
 
-    std::vector<Waiter*> Waiters() const
+    std::vector<ModuleWaiter*> Waiters() const
     {
         std::lock_guard<std::mutex> lock(_mutex);
-        std::vector<Waiter*> waiters;
+        std::vector<ModuleWaiter*> waiters;
         for (const auto& waiter : _waiters)
             waiters.push_back(waiter.get());
         return waiters;
@@ -245,7 +218,7 @@ protected:
     // Joins the waiters of removed modules and forgets their modules.
     void ReapWaiters()
     {
-        std::vector<std::unique_ptr<Waiter>> ended;
+        std::vector<std::unique_ptr<ModuleWaiter>> ended;
         {
             std::lock_guard<std::mutex> lock(_mutex);
             for (auto it = _waiters.begin(); it != _waiters.end();) {
@@ -369,7 +342,7 @@ private:
 
     // Guards the records below: the bus reports on waiter threads.
     mutable std::mutex _mutex;
-    std::vector<std::unique_ptr<Waiter>> _waiters;
+    std::vector<std::unique_ptr<ModuleWaiter>> _waiters;
     std::vector<std::shared_ptr<Module>> _connected;
     std::vector<Press> _presses;
 

@@ -8,12 +8,12 @@
 #include "Oru/DevireController/Features/KeysFeature.h"
 #include "Oru/DevireController/Module.h"
 #include "Oru/DevireController/ModuleState.h"
-#include "Oru/DevireController/Tessolan/ModuleInfoTessolan.h"
 #include "Oru/Wy/Core/System/ConcurrentQueue.h"
 #include "Oru/Wy/Core/System/Deadline.h"
 #include "Oru/Wy/Core/Version.h"
 
 #include "support/FakeUsbLibrary.h"
+#include "support/ModuleWaiter.h"
 #include "support/NotifyingModule.h"
 
 #include <gtest/gtest.h>
@@ -38,8 +38,9 @@ using Oru::DevireController::Features::ILedsFeature;
 using Oru::DevireController::Features::KeyEventArgs;
 using Oru::DevireController::Features::KeysFeature;
 using Oru::DevireController::Features::KeyState;
-using Oru::DevireController::Tessolan::ModuleInfoTessolan;
 using Oru::Testing::FakeUsbLibrary;
+using Oru::Testing::ModuleWaiter;
+using Oru::Testing::PanelRecord;
 using Oru::Testing::NotifyingModule;
 using Oru::Wy::Core::ConcurrentQueue;
 
@@ -66,16 +67,6 @@ const std::array<PanelModule, 2> Panel{{
     {"b", "0x0002 TRI", ModuleType::B_7Buttons, 10, 12},
 }};
 
-ModuleInfoTessolan RecordOf(const PanelModule& panel)
-{
-    ModuleInfoTessolan record{};
-    record.type[0] = static_cast<uint8_t>(static_cast<uint16_t>(panel.type) & 0xFF);
-    record.type[1] = static_cast<uint8_t>(static_cast<uint16_t>(panel.type) >> 8);
-    record.position = panel.position;
-    record.softwareVersion[2] = 1;
-    return record;
-}
-
 // The LED command of one group, exactly as written: [00][group][3 x count] and the colours.
 Report LedReport(uint8_t group, const std::vector<ColorRgb>& colors)
 {
@@ -96,17 +87,6 @@ struct KeyEvent
     std::thread::id thread;
 };
 
-// One waiter thread per module, as the sample programs run them: it
-// dispatches the module's task queue and hands the module to the main
-// thread whenever input is pending.
-struct Waiter
-{
-    std::shared_ptr<Module> module;
-    std::atomic<bool> running{true};
-    std::exception_ptr failure;
-    std::thread thread;
-};
-
 // Parameter: which of the two modules is unplugged mid-run.
 class ControllerUsbEndToEndTest : public ::testing::TestWithParam<int>
 {
@@ -114,7 +94,7 @@ protected:
     void SetUp() override
     {
         for (std::size_t i = 0; i < Panel.size(); ++i) {
-            simulators[i] = std::make_shared<NotifyingModule>(RecordOf(Panel[i]), Panel[i].keys);
+            simulators[i] = std::make_shared<NotifyingModule>(PanelRecord(Panel[i].type, Panel[i].position), Panel[i].keys);
             devices[i] = library->AddDevice(FakeUsbLibrary::Module(Panel[i].device, Panel[i].product), simulators[i]);
         }
         bus = IBus::CreateUsb(0x04D8, 0xF04F, library);
@@ -137,10 +117,10 @@ protected:
     {
         // Stopped as a program stops: the waiters are told to end, the
         // controller stops every module, then the waiters are joined.
-        for (Waiter* waiter : Waiters())
+        for (ModuleWaiter* waiter : Waiters())
             waiter->running.store(false);
         controller->Stop();
-        for (Waiter* waiter : Waiters()) {
+        for (ModuleWaiter* waiter : Waiters()) {
             waiter->thread.join();
             EXPECT_FALSE(waiter->failure) << "a waiter thread ended with an exception";
         }
@@ -170,23 +150,14 @@ protected:
             // Direct, so that a signal raised on a waiter thread shows up as such.
             Qt::DirectConnection);
 
-        auto waiter = std::make_unique<Waiter>();
+        auto waiter = std::make_unique<ModuleWaiter>();
         waiter->module = module;
-        Waiter* const raw = waiter.get();
+        ModuleWaiter* const raw = waiter.get();
         {
             std::lock_guard<std::mutex> lock(_mutex);
             _waiters.push_back(std::move(waiter));
         }
-        raw->thread = std::thread([this, raw] {
-            try {
-                while (raw->running.load()) {
-                    if (raw->module->WaitInputEvents(WaitMilliseconds))
-                        _handedOver.Push(raw->module);
-                }
-            } catch (...) {
-                raw->failure = std::current_exception();
-            }
-        });
+        raw->Start(WaitMilliseconds, [this](const std::shared_ptr<Module>& ready) { _handedOver.Push(ready); });
     }
 
     // Plugs the panel in and starts it, as a program does after its set-up.
@@ -234,10 +205,10 @@ protected:
         return _disconnected;
     }
 
-    std::vector<Waiter*> Waiters() const
+    std::vector<ModuleWaiter*> Waiters() const
     {
         std::lock_guard<std::mutex> lock(_mutex);
-        std::vector<Waiter*> waiters;
+        std::vector<ModuleWaiter*> waiters;
         for (const auto& waiter : _waiters)
             waiters.push_back(waiter.get());
         return waiters;
@@ -276,7 +247,7 @@ private:
     mutable std::mutex _mutex;
     std::vector<KeyEvent> _presses;
     std::vector<Module*> _disconnected;
-    std::vector<std::unique_ptr<Waiter>> _waiters;
+    std::vector<std::unique_ptr<ModuleWaiter>> _waiters;
 };
 
 } // namespace
