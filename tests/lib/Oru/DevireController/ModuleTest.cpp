@@ -618,29 +618,26 @@ TEST_F(ModuleObjectTest, SetBlinkIntervalFromAnotherThreadNeverWaitsForEver)
     AddBlinkUpdater();
     module->SetTaskWait(50ms);
     const std::string name = module->GetName();
-    std::string undispatched;
-    std::thread caller([&] {
-        try {
-            module->SetBlinkInterval(500);
-        } catch (const DevireControllerException& e) {
-            undispatched = e.what();
-        }
-    });
-    caller.join();
-    EXPECT_NE(std::string::npos, undispatched.find("SetBlinkInterval: no thread dispatched module " + name +
-                                                   " within 50 ms"))
+    // The message of the exception SetBlinkInterval throws on another thread.
+    const auto refusal = [this] {
+        std::string message;
+        std::thread caller([&] {
+            try {
+                module->SetBlinkInterval(500);
+            } catch (const DevireControllerException& e) {
+                message = e.what();
+            }
+        });
+        caller.join();
+        return message;
+    };
+    const std::string undispatched = refusal();
+    EXPECT_NE(std::string::npos,
+              undispatched.find("SetBlinkInterval: no thread dispatched module " + name + " within 50 ms"))
         << undispatched;
 
     module->Stop();
-    std::string stopped;
-    std::thread late([&] {
-        try {
-            module->SetBlinkInterval(500);
-        } catch (const DevireControllerException& e) {
-            stopped = e.what();
-        }
-    });
-    late.join();
+    const std::string stopped = refusal();
     EXPECT_NE(std::string::npos, stopped.find("SetBlinkInterval: module " + name + " is stopped")) << stopped;
 }
 
