@@ -820,20 +820,22 @@ TEST_F(ControllerTest, DestroyedControllerUnhooksTheBusAndClearsItsLogger)
 // neither stop may wait for the other's dispatch.
 TEST_F(ControllerTest, DisconnectHandlersStoppingTheControllerOnTwoDispatchersDoNotDeadlock)
 {
-    controller.Initialize(bus);
-    // Plain modules: the probe's call records are not meant for two threads.
-    const auto plain = [this] {
+    // Before the controller: its destruction disconnects into the handler.
+    std::atomic<int> stops{0};
+    // A controller of its own: the fixture's records are not meant for two threads.
+    Controller stopping(nullptr, false, nullptr, Version::Zero(), Version::Zero());
+    stopping.Initialize(bus);
+    const auto plain = [this, &stopping] {
         auto module = Module::Create(std::make_unique<ScriptedCommunication>(),
                                      std::make_shared<StateInformation>(ModuleState::Available), buttonsUpdated,
                                      nullptr);
-        controller.Connect(module);
+        stopping.Connect(module);
         return module;
     };
     auto a = plain();
     auto b = plain();
-    std::atomic<int> stops{0};
-    controller.Disconnected() += [this, &stops](const std::shared_ptr<Module>&) {
-        controller.Stop();
+    stopping.Disconnected() += [&stopping, &stops](const std::shared_ptr<Module>&) {
+        stopping.Stop();
         ++stops;
     };
     std::atomic<int> inside{0};
@@ -859,5 +861,4 @@ TEST_F(ControllerTest, DisconnectHandlersStoppingTheControllerOnTwoDispatchersDo
         std::abort();
     }
     EXPECT_EQ(2, stops.load());
-    EXPECT_EQ(2u, disconnected.size());
 }
