@@ -19,7 +19,7 @@ struct ImageInfo
     // Pixels per row and number of rows.
     int32_t width = 0;
     int32_t height = 0;
-    // The data bytes when they are not stride x height; 0 means stride x height.
+    // The data bytes when they are not stride * height; 0 means stride * height.
     uint32_t size = 0;
     // Bytes from the start of one row to the start of the next: GetStride(width) wherever
     // an ImageInfo is made.
@@ -30,7 +30,7 @@ struct ImageInfo
     // A byte carried over from the header of a compiled-in image; nothing interprets it.
     uint8_t extra = 0;
 
-    // The bytes that x pixels take: (x x bits per pixel + 7) / 8.
+    // The bytes that x pixels take: (x * bits per pixel + 7) / 8.
     uint32_t GetBytes(int x) const
     {
         PRECONDITION(x >= 0);

@@ -32,8 +32,8 @@ public:
     const uint8_t* Data() const { return _data; }
 
     // A new image with GetInfo() and a copy of the pixels. The header's data size,
-    // height x ((width x bits per pixel / 8 + 3) with the two low bits cleared), must be
-    // stride x height of that geometry.
+    // height * ((width * bits per pixel / 8 + 3) with the two low bits cleared), must be
+    // stride * height of that geometry.
     std::shared_ptr<MutableImage> MakeMutable() const;
 
 private:

@@ -27,7 +27,7 @@ public:
 
     bool IsEmpty() const { return _data.empty(); }
 
-    // Row y; an image without data first gets stride x height zero bytes.
+    // Row y; an image without data first gets stride * height zero bytes.
     uint8_t* GetLine(uint32_t y);
     // Row y of an image that holds data.
     const uint8_t* GetLine(uint32_t y) const;
