@@ -1,6 +1,7 @@
 // Icon names by id and ids by name, from the built-in names and the installed OLED pack, and the buttons that show an icon.
 #pragma once
 
+#include "Oru/ResourcesLibrary/SkivelPack/SkivelHeader.h"
 #include "Oru/Wy/Core/PStringCollectionView.h"
 
 #include <map>
@@ -25,7 +26,10 @@ struct IconNameTables
     IconNameTables(const IconNameTables&) = delete;
     IconNameTables& operator=(const IconNameTables&) = delete;
 
-    // The pack's names in pack order, the first with the pack's first icon id.
+    // The pack header that was read; starts as the default header.
+    Oru::ResourcesLibrary::OledPackHeader header;
+    // The pack's names in pack order over the header's name array, the first
+    // with the pack's first icon id.
     Oru::Wy::Core::PStringCollectionView icons;
     // The built-in names below the pack's first id, then the pack's names.
     std::vector<std::string> idToName;
