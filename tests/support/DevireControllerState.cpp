@@ -3,6 +3,7 @@
 
 #include "Oru/DevireController/Logger.h"
 #include "Oru/DevireController/Features/SystemPalette.h"
+#include "Oru/DevireController/TestDriver/Operations/IconNames.h"
 
 namespace {
 
@@ -15,6 +16,7 @@ void ResetDevireControllerState()
     if (palette.GetIntensity() == 0)
         palette.SetIntensity(1);
     palette.SetIntensity(0);
+    Oru::DevireController::SetIconNameTables(nullptr);
 }
 
 const Oru::Testing::ProcessStateReset reset(ResetDevireControllerState);
