@@ -252,18 +252,18 @@ TEST_F(ProcessTest, StartDetachedRunsInTheCallersFolderAndCompletesAtOnce)
     EXPECT_THAT(finished, IsEmpty());
 }
 
-// Forwarding that shows a line before its end, or drops the line end.
+// Forwarding that shows a line before its end, drops the line end or shows a password.
 TEST_F(ProcessTest, ConsoleForwardsCompleteLinesOfBothChannels)
 {
-    const auto process = Make(ProcessForwardOutputMode::Console);
+    const auto process = Make(ProcessForwardOutputMode::Console, QString(), {"secret"});
     ::testing::internal::CaptureStdout();
-    const int code = process->Execute(Shell, {"-c", "echo one; echo two >&2; sleep 0.1; printf three"}, Wait, "");
+    const int code = process->Execute(Shell, {"-c", "echo one secret; echo two >&2; printf three"}, Wait, "");
     const std::string shown = ::testing::internal::GetCapturedStdout();
     EXPECT_EQ(code, 0);
-    EXPECT_THAT(shown, HasSubstr("[sh] one\n"));
+    EXPECT_THAT(shown, HasSubstr("[sh] one ********\n"));
     EXPECT_THAT(shown, HasSubstr("[sh] two\n"));
     EXPECT_THAT(shown, ::testing::Not(HasSubstr("three")));
-    EXPECT_EQ(shown.size(), std::string("[sh] one\n[sh] two\n").size());
+    EXPECT_EQ(shown.size(), std::string("[sh] one ********\n[sh] two\n").size());
 }
 
 // A carriage return removed with the line feed, or the channels' levels swapped.
