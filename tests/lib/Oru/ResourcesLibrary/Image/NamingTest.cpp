@@ -1,13 +1,18 @@
-// The naming rules of the reader and writer factories and of the numbered paths.
+// The reader and writer factories, their naming rules and numbered paths, and the generic load and save.
 #include "Oru/ResourcesLibrary/Image/Input.h"
 #include "Oru/ResourcesLibrary/Image/NamingPattern.h"
 #include "Oru/ResourcesLibrary/Image/Output.h"
 
+#include "Oru/ResourcesLibrary/Image/BmpCodec.h"
+
 #include "support/ExceptionText.h"
+#include "support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
+#include <vector>
 
 using namespace Oru::ResourcesLibrary::Image;
 using Oru::Testing::WhatOf;
@@ -149,6 +154,98 @@ TEST(NamingPatternTest, FormatRefusesAnInvalidPattern)
     EXPECT_THROW(NamingPattern::Format("%s", 1), Exception::PreCondition);
     EXPECT_TRUE(NamingPattern::HasConversions("shot%04u_%dx%d.%s", "iiis"));
     EXPECT_FALSE(NamingPattern::HasConversions("shot%04u_%s", "iiis"));
+}
+
+} // namespace
+
+namespace {
+
+class ReaderFileTest : public testing::Test
+{
+protected:
+    std::string PathOf(const char* name) const { return (folder.Path() / name).string(); }
+    void WriteBmp(const char* name) const
+    {
+        auto output = Output::Create(FileFormat::Bmp, "", "");
+        ImageInfo info(ImageFormat::Gray4);
+        info.width = 8;
+        info.height = 1;
+        info.stride = 4;
+        const uint8_t data[4] = {0x12, 0x34, 0x56, 0x78};
+        output->Save(PathOf(name).c_str(), info, data);
+    }
+
+    Oru::Testing::TemporaryFolder folder{"oru-reader"};
+};
+
+// Catches a detecting reader that loses the added extension or makes a reader per load.
+TEST_F(ReaderFileTest, DetectInputPicksAndKeepsReaders)
+{
+    WriteBmp("shot.bmp");
+    std::filesystem::copy_file(PathOf("shot.bmp"), PathOf("shot.xyz"));
+    DetectInput input("");
+    EXPECT_TRUE(input.IsEmpty());
+    EXPECT_EQ(input.Load(PathOf("shot")).Data(), (std::vector<uint8_t>{0x12, 0x34, 0x56, 0x78}));
+    EXPECT_EQ(input.Load(PathOf("shot.xyz")).Info().width, 8);
+    EXPECT_TRUE(input.HasFormat(FileFormat::Bmp));
+    EXPECT_FALSE(input.HasFormat(FileFormat::Png));
+    EXPECT_EQ(WhatOf<Exception::NotSupported>([&] { input.Load(PathOf("x.pbm")); }, ""), "Input::Load " + PathOf("x.pbm"));
+    EXPECT_EQ(WhatOf<Oru::ResourcesLibrary::ResourcesLibraryException>([&] { input.Append(FileFormat::Mono, "", ImageFormat::Unknown); }, ""),
+              "Unsupported format Mono");
+}
+
+TEST_F(ReaderFileTest, NumberedReadWithoutPercentLoadsTheNumber)
+{
+    WriteBmp("0003.bmp");
+    std::filesystem::copy_file(PathOf("0003.bmp"), PathOf("0003"));
+    auto input = Input::Create(FileFormat::Bmp, ImageFormat::Unknown, "", "fixed.bmp");
+    std::filesystem::current_path(folder.Path());
+    EXPECT_EQ(input->Read(3).Info().width, 8);
+    EXPECT_EQ(input->Read(3, "0003.bmp").Info().width, 8);
+}
+
+TEST_F(ReaderFileTest, HeadersAndGenericErrors)
+{
+    WriteBmp("shot.bmp");
+    BmpInput bmp("");
+    EXPECT_EQ(bmp.LoadHeader(PathOf("shot.bmp").c_str()).width, 8);
+    EXPECT_EQ(bmp.LoadHeader(PathOf("none.bmp").c_str()).width, 0);
+    auto ascii = Input::Create(FileFormat::Ascii, ImageFormat::Unknown, "", "");
+    EXPECT_EQ(WhatOf<Exception::NotSupported>([&] { ascii->LoadHeader(PathOf("shot.bmp").c_str()); }, ""),
+              "Input::Read not supported");
+    auto raw = Input::Create(FileFormat::Raw, ImageFormat::Unknown, "", "");
+    EXPECT_EQ(WhatOf<Exception::NotSupported>([&] { raw->FromData("", 0); }, ""), "Input::FromData not supported");
+    EXPECT_EQ(WhatOf<Exception::NotSupported>([&] { raw->ReadHeaderFromData(std::vector<uint8_t>{}); }, ""),
+              "Input::ReadHeaderFromData not supported");
+    EXPECT_THROW(bmp.Load(""), Oru::ResourcesLibrary::ResourcesLibraryException);
+}
+
+// Catches a generic save that picks the writer's extension over the path's, or none at all.
+TEST_F(ReaderFileTest, GenericSaveNames)
+{
+    auto output = Output::Create(FileFormat::Bmp, "", "");
+    ImageInfo info(ImageFormat::Gray4);
+    info.width = 8;
+    info.height = 1;
+    info.stride = 4;
+    const uint8_t data[4] = {};
+    output->Save(PathOf("a").c_str(), info, data);
+    output->Save(PathOf("b.jpg").c_str(), info, data);
+    std::filesystem::create_directory(PathOf("dir.v1"));
+    output->Save(PathOf("dir.v1/c").c_str(), info, data);
+    EXPECT_TRUE(std::filesystem::exists(PathOf("a.bmp")));
+    EXPECT_EQ(std::filesystem::file_size(PathOf("b.jpg")), 54u + 64u + 4u);
+    EXPECT_TRUE(std::filesystem::exists(PathOf("dir.v1/c")));
+    auto numbered = Output::Create(FileFormat::Bmp, PathOf("shots"), "");
+    std::filesystem::create_directory(PathOf("shots"));
+    numbered->Write(5, info, data);
+    numbered->Write(6, "x", info, data);
+    EXPECT_TRUE(std::filesystem::exists(PathOf("shots/0005.bmp")));
+    EXPECT_TRUE(std::filesystem::exists(PathOf("shots/x.bmp")));
+    EXPECT_EQ(WhatOf<Exception::PreCondition>([&] { output->Save("", info, data); }, ""),
+              "PreCondition filePath && filePath[0] Output::Save Invalid filePath");
+    EXPECT_EQ(WhatOf<Oru::ResourcesLibrary::ResourcesLibraryException>([&] { output->Save(PathOf("no/x.bmp").c_str(), info, data); }, ""),
+              "Cannot save file '" + PathOf("no/x.bmp") + "'");
 }
 
 } // namespace
