@@ -21,6 +21,10 @@ public:
     using Input::Load;
     using Input::ReadHeaderFromData;
 
+    // Kept for the writer's symmetry; reading compares with clearChar only.
+    char GetSetChar() const { return setChar; }
+    char GetClearChar() const { return clearChar; }
+
 private:
     // The geometry and the length of one line with its line end.
     ImageInfo Geometry(const char* text, size_t size, size_t& lineLength) const;
