@@ -39,6 +39,8 @@ struct ImageInfo
     // The row length of x pixels under the stride rule: GetBytes(x) rounded up to a multiple of 4.
     uint32_t GetStride(int x) const { return (GetBytes(x) + 3) & ~uint32_t{3}; }
     int Height() const { return height; }
+    uint32_t Stride() const { return stride; }
+    bool HasDimensions(int32_t w, int32_t h) const { return width == w && height == h; }
     uint32_t GetSize() const { return stride * static_cast<uint32_t>(height); }
 };
 

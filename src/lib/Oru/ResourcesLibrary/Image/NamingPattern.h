@@ -1,0 +1,20 @@
+// Checked printf patterns that turn an image number into a file path.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace Oru::ResourcesLibrary::Image::NamingPattern {
+
+// True when the pattern holds exactly the conversions of `kinds`, in that order: 'i' for
+// one integer conversion (flags and width allowed; u, d or i), 's' for one %s. "%%" is a
+// literal and counts as none.
+bool HasConversions(std::string_view pattern, std::string_view kinds);
+// True for a pattern with exactly one integer conversion.
+bool IsValid(std::string_view pattern);
+// The pattern with `index` in its one integer conversion, cut at `limit` characters; a
+// pattern that IsValid rejects fails a precondition.
+std::string Format(const std::string& pattern, int64_t index, size_t limit = 511);
+
+} // namespace Oru::ResourcesLibrary::Image::NamingPattern
