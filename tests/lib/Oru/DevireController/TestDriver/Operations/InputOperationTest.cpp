@@ -6,9 +6,12 @@
 #include "support/RecordingLogger.h"
 #include "support/WebServerUnderTest.h"
 
+#include "Oru/DevireController/Features/IconButtonsFeature.h"
+#include "Oru/DevireController/Features/IconHelper.h"
 #include "Oru/DevireController/Module.h"
 #include "Oru/DevireController/Tessolan/Features/Dial.h"
 #include "Oru/DevireController/Tessolan/Features/Lever.h"
+#include "Oru/DevireController/TestDriver/Operations/IconNames.h"
 #include "Oru/DevireController/TestDriver/Operations/KeyNames.h"
 #include "Oru/DevireController/TestDriver/Operations/Modules.h"
 #include "Oru/DevireController/TestDriver/tools/CommandManager/CommandManager.h"
@@ -338,4 +341,27 @@ TEST_F(InputOperationTest, RemoveTakesTheRoutesOff)
     operation.Remove(*s.server, Input);
     EXPECT_THAT(Post("/key?Menu").statusLine, ::testing::Not(HasSubstr("202")));
     EXPECT_THAT(s.GetAnswer(Input + "/defaultDuration").statusLine, ::testing::Not(HasSubstr("200")));
+}
+
+// The name of an icon shown on a button stands for its key: a top icon is
+// Shift and the key, a bottom icon the key alone; other names stay as given.
+TEST_F(InputOperationTest, IconNamesBecomeKeys)
+{
+    auto tables = std::make_shared<IconNameTables>();
+    for (unsigned id = 0; id < 40; ++id)
+        tables->idToName.emplace_back(Features::IconHelper::GetString(id));
+    tables->idToName.insert(tables->idToName.end(), {"Cam1", "Cam2", "Cam3"});
+    tables->nameToId = {{"Cam1", 40}, {"Cam2", 41}, {"Cam3", 42}};
+    SetIconNameTables(std::move(tables));
+    auto& icons = leverModule->Get<Features::IconButtonsFeature>();
+    icons.SetTopIcon(2, 41, 41);
+    icons.SetBottomIcon(3, 40, 40);
+
+    EXPECT_EQ("3\n", Post("/key?Cam2+Cam1").body);
+    EXPECT_EQ(TicketEvent(1, 0, Param("Shift")), NextEvent());
+    EXPECT_EQ(TicketEvent(2, 0, Param(GetKeyName(*leverModule, 2).c_str())), NextEvent());
+    EXPECT_EQ(TicketEvent(3, 0, Param(GetKeyName(*leverModule, 3).c_str())), NextEvent());
+
+    EXPECT_EQ("4\n", Post("/key?Cam3").body);
+    EXPECT_THAT(NextEvent(), HasSubstr("\"message\": \"PreCondition button button not found Cam3\""));
 }
