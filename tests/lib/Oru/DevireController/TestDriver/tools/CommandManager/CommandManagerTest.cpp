@@ -457,3 +457,37 @@ TEST_F(CommandManagerTest, IdleDestructionIsPrompt)
     EXPECT_LT(Clock::now() - start, 5s);
     EXPECT_TRUE(sender.Wait(0).empty());
 }
+
+namespace {
+
+// A lookup whose key search throws something that is no std::exception.
+class ThrowingModules : public Modules
+{
+public:
+    using Modules::FindButton;
+    using Modules::Modules;
+
+    Button FindButton(std::string_view name) const override
+    {
+        if (name == "Throw")
+            throw 42;
+        return Modules::FindButton(name);
+    }
+};
+
+} // namespace
+
+TEST_F(CommandManagerTest, ForeignExceptionGivesTheUnknownEvent)
+{
+    ThrowingModules throwing{panel.controller};
+    RecordingSender own;
+    {
+        CommandManager other(own, throwing, nullptr);
+        other.AddCommandToQueue(Command{1, Value("Throw")});
+        other.AddCommandToQueue(Command{2, Value("Menu")});
+        const auto events = own.Wait(2);
+        ASSERT_EQ(2u, events.size());
+        EXPECT_EQ("{\"_type\": \"Error\", \"message\": \"Unknown\"}", events[0]);
+        EXPECT_EQ(TicketEvent(2, 0, Value("Menu")), Masked(events[1]));
+    }
+}
