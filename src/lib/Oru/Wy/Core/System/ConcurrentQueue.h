@@ -89,6 +89,37 @@ public:
         return true;
     }
 
+    // TryPop that also returns false, without an element, once `stop` holds.
+    // `stop` is called under the queue's lock, so a Wake that follows the
+    // change it reads is never missed.
+    bool TryPop(T& item, std::chrono::milliseconds timeout, const std::function<bool()>& stop)
+    {
+        std::unique_lock<std::mutex> lock(_mutex);
+        if (_queue.empty() && timeout > std::chrono::milliseconds::zero() && !stop()) {
+            const auto predicate = [this, &stop] { return !_queue.empty() || stop(); };
+            ++_waiting;
+            if (timeout == std::chrono::milliseconds::max())
+                _condition.wait(lock, predicate);
+            else
+                _condition.wait_until(lock, DeadlineAfter(timeout), predicate);
+            --_waiting;
+        }
+        if (_queue.empty() || stop())
+            return false;
+        item = std::move(_queue.front());
+        _queue.pop_front();
+        return true;
+    }
+
+    // Wakes every waiting consumer to test its stop condition again.
+    void Wake()
+    {
+        {
+            std::lock_guard<std::mutex> lock(_mutex);
+        }
+        _condition.notify_all();
+    }
+
     bool IsEmpty() const
     {
         std::lock_guard<std::mutex> lock(_mutex);

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <future>
 #include <memory>
 #include <thread>
@@ -133,4 +134,31 @@ TEST(ConcurrentQueueTest, ClearEmptiesAndWaiterKeepsWaiting)
     EXPECT_EQ(std::future_status::timeout, consumer.wait_for(30ms));
     queue.Push(std::make_shared<int>(5));
     EXPECT_EQ(5, consumer.get());
+}
+
+// A stop that Wake announces must end a long wait at once, and a stopped
+// consumer takes no element even when one is queued.
+TEST(ConcurrentQueueTest, WakeEndsAStoppedWait)
+{
+    ConcurrentQueue<int> queue;
+    std::atomic<bool> stopped{false};
+    const auto stop = [&] { return stopped.load(); };
+    auto consumer = std::async(std::launch::async, [&] {
+        int item = 0;
+        return queue.TryPop(item, 60000ms, stop);
+    });
+    queue.Wake();
+    EXPECT_EQ(std::future_status::timeout, consumer.wait_for(30ms)) << "a wake without a stop ended the wait";
+    stopped.store(true);
+    queue.Wake();
+    ASSERT_EQ(std::future_status::ready, consumer.wait_for(10s));
+    EXPECT_FALSE(consumer.get());
+
+    queue.Push(3);
+    int item = 0;
+    EXPECT_FALSE(queue.TryPop(item, 0ms, stop));
+    EXPECT_EQ(1u, queue.Size());
+    stopped.store(false);
+    EXPECT_TRUE(queue.TryPop(item, 0ms, stop));
+    EXPECT_EQ(3, item);
 }

@@ -1,0 +1,367 @@
+// The input routes: queries and bodies turned into commands with tickets, the stop routes and the default timing routes.
+#include "Oru/DevireController/TestDriver/Operations/InputOperation.h"
+
+#include "Oru/DevireController/Communication/CivetWeb/IWebServer.h"
+#include "Oru/DevireController/Communication/CivetWeb/Responses/ResponseFactory.h"
+#include "Oru/DevireController/TestDriver/Operations/Button.h"
+#include "Oru/DevireController/TestDriver/Operations/IModules.h"
+#include "Oru/DevireController/TestDriver/Operations/IconNames.h"
+#include "Oru/DevireController/TestDriver/Operations/KeyNames.h"
+#include "Oru/DevireController/TestDriver/tools/CommandManager/CommandManager.h"
+#include "Oru/DevireController/Web/DecodeUrl.h"
+#include "Oru/DevireController/Web/JsonParser.h"
+#include "Oru/DevireController/Web/Request.h"
+#include "Oru/DevireController/Web/ToInt.h"
+#include "Oru/Wy/Core/Exception.h"
+
+#include <algorithm>
+#include <climits>
+#include <functional>
+#include <iostream>
+#include <utility>
+#include <vector>
+
+namespace Oru::DevireController {
+
+using Communication::IConnection;
+using std::chrono::milliseconds;
+
+namespace {
+
+const char* const DefaultDurationUri = "/defaultDuration";
+const char* const DefaultDelayUri = "/defaultDelay";
+const char* const DefaultModifierDelayUri = "/defaultModifierDelay";
+const char* const AbortUri = "/abort";
+const char* const NextUri = "/next";
+const char* const KeyUri = "/key";
+const char* const JogUri = "/jog";
+const char* const RewindUri = "/rewind";
+const char* const ForwardUri = "/forward";
+const char* const LeverUri = "/lever";
+
+constexpr int DefaultJogSpeed = 10;
+
+// The pieces between plus signs; a leading or inner empty piece counts, a
+// trailing plus sign adds none, and an empty text gives none.
+std::vector<std::string> Split(std::string_view text)
+{
+    std::vector<std::string> pieces;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        const std::size_t plus = text.find('+', start);
+        if (plus == std::string_view::npos) {
+            pieces.emplace_back(text.substr(start));
+            break;
+        }
+        pieces.emplace_back(text.substr(start, plus - start));
+        start = plus + 1;
+    }
+    return pieces;
+}
+
+// The raw query string; empty when there is none.
+std::string RawQuery(const IConnection& connection)
+{
+    const Communication::RequestInfo& info = Communication::GetInfo(connection);
+    return info.query_string == nullptr ? std::string() : std::string(info.query_string);
+}
+
+// The URL-decoded query ('+' stays '+'); empty when there is none.
+std::string QueryText(const IConnection& connection)
+{
+    const std::string raw = RawQuery(connection);
+    return raw.empty() ? raw : Communication::DecodeUrl(raw);
+}
+
+bool IsNumber(const std::string& text)
+{
+    return !text.empty() && (text[0] == '-' || (text[0] >= '0' && text[0] <= '9'));
+}
+
+int Clamped(long long value)
+{
+    return static_cast<int>(std::max<long long>(INT_MIN, std::min<long long>(INT_MAX, value)));
+}
+
+} // namespace
+
+InputOperation::InputOperation(ILogger* logger, Communication::ResponseFactory& factory, IModules& modules)
+    : _logger(logger), _factory(factory), _modules(modules)
+{
+}
+
+InputOperation::~InputOperation()
+{
+    std::shared_ptr<CommandManager> manager;
+    std::shared_ptr<JsonParser> parser;
+    {
+        Oru::Wy::Core::MutexLock lock(_mutex);
+        manager = std::move(_commandManager);
+        parser = std::move(_parser);
+    }
+    // The command manager ends before the parser.
+    manager.reset();
+}
+
+void InputOperation::AddRoutes(Communication::IWebServer& server, const std::string& prefix)
+{
+    auto parser = std::make_shared<JsonParser>();
+    auto manager = std::make_shared<CommandManager>(server.WebSocket(), _modules, _logger);
+    {
+        Oru::Wy::Core::MutexLock lock(_mutex);
+        std::swap(_parser, parser);
+        std::swap(_commandManager, manager);
+    }
+    // The previous command manager drops its queue and ends here, unless a
+    // request still holds it.
+    manager.reset();
+    parser.reset();
+
+    AddVariables(server, prefix);
+    server.AddPostHandler(prefix + AbortUri, [this](IConnection& connection) { return Abort(connection); });
+    server.AddPostHandler(prefix + NextUri, [this](IConnection& connection) { return Next(connection); });
+    server.AddPostHandler(prefix + KeyUri, [this](IConnection& connection) { return Key(connection); });
+    server.AddPostHandler(prefix + JogUri, [this](IConnection& connection) { return Jog(connection); });
+    server.AddPostHandler(prefix + RewindUri, [this](IConnection& connection) { return Rewind(connection); });
+    server.AddPostHandler(prefix + ForwardUri, [this](IConnection& connection) { return Forward(connection); });
+    server.AddPostHandler(prefix + LeverUri, [this](IConnection& connection) { return Lever(connection); });
+}
+
+void InputOperation::AddVariables(Communication::IWebServer& server, const std::string& prefix)
+{
+    server.AddGetHandler(prefix + DefaultDurationUri, [this](IConnection& connection) {
+        return Default(connection, "duration", Manager()->GetDefaultDuration());
+    });
+    server.AddGetHandler(prefix + DefaultDelayUri, [this](IConnection& connection) {
+        return Default(connection, "delay", Manager()->GetDefaultDelay());
+    });
+    server.AddGetHandler(prefix + DefaultModifierDelayUri, [this](IConnection& connection) {
+        return Default(connection, "delay", Manager()->GetDefaultModifierDelay());
+    });
+    server.AddPatchHandler(prefix + DefaultDurationUri,
+                           [this](IConnection& connection) { return SetDefaultDuration(connection); });
+    server.AddPatchHandler(prefix + DefaultDelayUri,
+                           [this](IConnection& connection) { return SetDefaultDelay(connection); });
+    server.AddPatchHandler(prefix + DefaultModifierDelayUri,
+                           [this](IConnection& connection) { return SetDefaultModifierDelay(connection); });
+}
+
+void InputOperation::Remove(Communication::IWebServer& server, const std::string& prefix)
+{
+    for (const char* uri : {DefaultDurationUri, DefaultDelayUri, DefaultModifierDelayUri, AbortUri, NextUri, KeyUri,
+                            JogUri, RewindUri, ForwardUri, LeverUri})
+        server.RemoveHandler(prefix + uri);
+}
+
+std::shared_ptr<CommandManager> InputOperation::GetCommandManager() const
+{
+    Oru::Wy::Core::MutexLock lock(_mutex);
+    return _commandManager;
+}
+
+std::shared_ptr<JsonParser> InputOperation::Parser() const
+{
+    Oru::Wy::Core::MutexLock lock(_mutex);
+    PRECONDITION(_parser);
+    return _parser;
+}
+
+std::shared_ptr<CommandManager> InputOperation::Manager() const
+{
+    Oru::Wy::Core::MutexLock lock(_mutex);
+    PRECONDITION(_commandManager);
+    return _commandManager;
+}
+
+InputOperation::Response InputOperation::Ticket(IConnection& connection, int ticket) const
+{
+    return _factory.CreateWorking(connection, std::to_string(ticket) + "\n", "text/plain");
+}
+
+int InputOperation::AddCommand(const Json::Value& value)
+{
+    const int ticket = ++_ticket;
+    Manager()->AddCommandToQueue(Command{ticket, value});
+    return ticket;
+}
+
+int InputOperation::SetCommand(const Json::Value& value)
+{
+    Manager()->ClearCommands();
+    return AddCommand(value);
+}
+
+int InputOperation::Jog(Json::Value& value)
+{
+    value["inputKey"] = "JogDialer";
+    return SetCommand(value);
+}
+
+int InputOperation::Jog(Json::Value& value, int speed)
+{
+    value["speed"] = speed;
+    return Jog(value);
+}
+
+std::string InputOperation::TranslateOperation(std::string_view name) const
+{
+    PRECONDITION(!name.empty());
+    const int icon = GetIconIndex(name);
+    if (icon >= 0) {
+        const Button button = _modules.FindButton(icon);
+        if (button.module)
+            return GetKeyName(button);
+    }
+    return std::string(name);
+}
+
+int InputOperation::AddOperations(Json::Value& value, std::string_view operation)
+{
+    int ticket = 0;
+    for (const std::string& piece : Split(TranslateOperation(operation))) {
+        value["inputKey"] = piece;
+        ticket = AddCommand(value);
+    }
+    return ticket;
+}
+
+Json::Value InputOperation::Body(IConnection& connection)
+{
+    return Parser()->ParseRestRequest(Communication::GetBody(connection));
+}
+
+InputOperation::Response InputOperation::Key(IConnection& connection)
+{
+    const std::vector<std::string> action = Split(QueryText(connection));
+    const std::string body = Communication::GetBody(connection);
+    PRECONDITION(body.empty() != action.empty(), "Provide key name as ?param or json in body");
+    int ticket = 0;
+    if (!body.empty()) {
+        Json::Value value = Parser()->ParseRestRequest(body);
+        const std::string name = value["inputKey"].asString();
+        ticket = AddOperations(value, name);
+    } else {
+        Json::Value value;
+        for (const std::string& piece : action)
+            ticket = AddOperations(value, piece);
+    }
+    return Ticket(connection, ticket);
+}
+
+InputOperation::Response InputOperation::Jog(IConnection& connection)
+{
+    Json::Value value = Body(connection);
+    const std::string text = QueryText(connection);
+    if (IsNumber(text)) {
+        if (text.back() == 's') {
+            const long long n = Communication::ToInt(text);
+            const bool millis = text.size() >= 2 && text[text.size() - 2] == 'm';
+            value["duration"] = Clamped(millis ? n : n * 1000);
+        } else {
+            value["speed"] = Communication::ToInt(text);
+        }
+    }
+    return Ticket(connection, Jog(value));
+}
+
+InputOperation::Response InputOperation::Rewind(IConnection& connection)
+{
+    Json::Value value = Body(connection);
+    const std::string text = QueryText(connection);
+    int speed = -DefaultJogSpeed;
+    if (IsNumber(text) || value.isMember("speed")) {
+        const int n = IsNumber(text) ? Communication::ToInt(text) : value["speed"].asInt();
+        // Backwards whatever the sign; the most negative number stays as it is.
+        speed = n > 0 ? -n : n;
+    }
+    return Ticket(connection, Jog(value, speed));
+}
+
+InputOperation::Response InputOperation::Forward(IConnection& connection)
+{
+    Json::Value value = Body(connection);
+    const std::string text = QueryText(connection);
+    int speed = DefaultJogSpeed;
+    if (IsNumber(text))
+        speed = Communication::ToInt(text);
+    else if (value.isMember("speed"))
+        speed = value["speed"].asInt();
+    return Ticket(connection, Jog(value, speed));
+}
+
+InputOperation::Response InputOperation::Lever(IConnection& connection)
+{
+    Json::Value value = Body(connection);
+    value["inputKey"] = "TBar";
+    const std::string text = QueryText(connection);
+    if (!text.empty())
+        value["targetValue"] = Communication::ToInt(text);
+    // One insertion, so that lines of two requests do not interleave.
+    std::cout << ("TBar" + value.toStyledString() + "\n") << std::flush;
+    return Ticket(connection, SetCommand(value));
+}
+
+InputOperation::Response InputOperation::Next(IConnection& connection)
+{
+    Manager()->StopCurrentCommand();
+    return _factory.CreateSuccess(connection, "OK", "text/plain");
+}
+
+InputOperation::Response InputOperation::Abort(IConnection& connection)
+{
+    const auto manager = Manager();
+    manager->ClearCommands();
+    manager->StopCurrentCommand();
+    return _factory.CreateSuccess(connection, "OK", "text/plain");
+}
+
+namespace {
+
+InputOperation::Response SetDefault(const Communication::ResponseFactory& factory, IConnection& connection,
+                                    int lower, int upper, const char* message,
+                                    const std::function<void(milliseconds)>& store)
+{
+    const std::string text = RawQuery(connection);
+    const int n = Communication::ToInt(text);
+    if (n < lower || n > upper) {
+        return factory.CreateClientFailure(
+            connection, message + text + " [" + std::to_string(lower) + "," + std::to_string(upper) + "]",
+            "text/plain", 400);
+    }
+    store(milliseconds(n));
+    return factory.CreateSuccess(connection, "OK", "text/plain");
+}
+
+} // namespace
+
+InputOperation::Response InputOperation::SetDefaultDuration(IConnection& connection)
+{
+    const auto manager = Manager();
+    return SetDefault(_factory, connection, 20, 10000, "invalid duration ",
+                      [&](milliseconds value) { manager->SetDefaultDuration(value); });
+}
+
+InputOperation::Response InputOperation::SetDefaultDelay(IConnection& connection)
+{
+    const auto manager = Manager();
+    return SetDefault(_factory, connection, 1, 10000, "invalid delay ",
+                      [&](milliseconds value) { manager->SetDefaultDelay(value); });
+}
+
+InputOperation::Response InputOperation::SetDefaultModifierDelay(IConnection& connection)
+{
+    const auto manager = Manager();
+    return SetDefault(_factory, connection, 20, 10000, "invalid modifier delay ",
+                      [&](milliseconds value) { manager->SetDefaultModifierDelay(value); });
+}
+
+InputOperation::Response InputOperation::Default(IConnection& connection, const char* type,
+                                                 milliseconds value) const
+{
+    return _factory.CreateSuccess(connection,
+                                  "{\n\"_type\": \"" + std::string(type) + "\",\n\"value\": " +
+                                      std::to_string(value.count()) + "}\n",
+                                  "application/json");
+}
+
+} // namespace Oru::DevireController
