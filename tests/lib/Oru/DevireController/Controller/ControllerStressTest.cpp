@@ -7,6 +7,10 @@
 #include "Oru/DevireController/Features/KeyEventArgs.h"
 #include "Oru/DevireController/Features/KeysFeature.h"
 #include "Oru/DevireController/Module.h"
+#include "Oru/DevireController/TestDriver/Operations/KeyNames.h"
+#include "Oru/DevireController/TestDriver/Operations/Modules.h"
+#include "Oru/DevireController/TestDriver/tools/CommandManager/CommandManager.h"
+#include "Oru/Wy/Core/Network/IWebSocketSender.h"
 #include "Oru/Wy/Core/System/ConcurrentQueue.h"
 #include "Oru/Wy/Core/Version.h"
 
@@ -80,6 +84,15 @@ const std::array<PanelModule, 5> Panel{{
     {"0x0000 TLE", ModuleType::A_10Buttons, 12, 15},
 }};
 
+// Counts the command thread's events; their text is the command tests' business.
+class CountingSender : public Oru::Wy::Core::IWebSocketSender
+{
+public:
+    void Send(const std::string& /*route*/, const std::string& /*message*/) override { ++events; }
+
+    std::atomic<int> events{0};
+};
+
 // One plugged device of a panel slot and what the program knows of it.
 struct Plugged
 {
@@ -104,6 +117,9 @@ protected:
         });
         controller->Connected() += [this](const std::shared_ptr<Module>& module) { OnConnected(module); };
         controller->Disconnected() += [this](const std::shared_ptr<Module>& module) { OnDisconnected(module); };
+        // The test driver's command thread presses keys of listed modules all along.
+        lookup = std::make_unique<Modules>(*controller);
+        commands = std::make_unique<CommandManager>(sender, *lookup, nullptr);
         _watchdog = std::thread([this] { Watch(); });
     }
 
@@ -116,6 +132,7 @@ protected:
         _watchWake.notify_all();
         _watchdog.join();
 
+        commands.reset();
         for (ModuleWaiter* waiter : Waiters())
             waiter->running.store(false);
         controller->Stop();
@@ -154,6 +171,11 @@ protected:
         QObject::connect(
             &module->Get<KeysFeature>(), &KeysFeature::pressed, &_receiver,
             [this, raw = module.get()](const KeyEventArgs& args) {
+                // The command thread's presses are counted apart from the modules' own.
+                if (std::this_thread::get_id() != _mainThread) {
+                    ++injectedPresses;
+                    return;
+                }
                 std::lock_guard<std::mutex> lock(_mutex);
                 _presses.push_back({raw, args.key, std::this_thread::get_id()});
             },
@@ -258,6 +280,21 @@ protected:
             if (module->Has<ILedsFeature>())
                 module->Get<ILedsFeature>().Set(static_cast<int>(_pass % 10), color, color);
         }
+        // A short injected press of the first listed module's fourth key now and then.
+        if (_pass % 10 == 0) {
+            std::shared_ptr<Module> first;
+            for (const std::shared_ptr<Module>& listed : *controller) {
+                first = listed;
+                break;
+            }
+            if (first) {
+                Json::Value value;
+                value["inputKey"] = GetKeyName(*first, 3);
+                value["duration"] = 2;
+                value["delay"] = 1;
+                commands->AddCommandToQueue(Command{static_cast<int>(_pass), value});
+            }
+        }
         Stage("WriteModified");
         controller->WriteModified();
         Stage("pass done");
@@ -324,6 +361,10 @@ protected:
     std::shared_ptr<FakeUsbLibrary> library = std::make_shared<FakeUsbLibrary>();
     std::unique_ptr<IBus> bus;
     std::unique_ptr<IController> controller;
+    std::unique_ptr<Modules> lookup;
+    CountingSender sender;
+    std::unique_ptr<CommandManager> commands;
+    std::atomic<int> injectedPresses{0};
     std::vector<Plugged> _plugged;
 
 private:
@@ -334,6 +375,7 @@ private:
         std::thread::id thread;
     };
 
+    const std::thread::id _mainThread = std::this_thread::get_id();
     QObject _receiver;
     ConcurrentQueue<std::shared_ptr<Module>> _handedOver;
     int _serial = 0;
@@ -422,4 +464,6 @@ TEST_F(ControllerStressTest, UnplugAndReplugWhileTheMainLoopWrites)
         }
         ASSERT_EQ(static_cast<int>(Panel.size()), controller->GetModuleCount()) << "cycle " << cycle;
     }
+    EXPECT_GT(sender.events.load(), 0) << "the command thread reported no command";
+    EXPECT_GT(injectedPresses.load(), 0) << "no injected press reached a module";
 }
