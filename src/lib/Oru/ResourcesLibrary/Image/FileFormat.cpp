@@ -59,14 +59,21 @@ const char* FileFormatHelper::GetSuffix(FileFormat format)
     return Entry(static_cast<unsigned>(format)).suffix;
 }
 
-FileFormat FileFormatHelper::GetFromExtension(std::string_view path)
+size_t FileFormatHelper::ExtensionStart(std::string_view path)
 {
     const size_t dot = path.rfind('.');
+    if (dot == std::string_view::npos || dot + 1 == path.size() || path[dot + 1] == '.' ||
+        path.find('/', dot) != std::string_view::npos)
+        return std::string_view::npos;
+    return dot;
+}
+
+FileFormat FileFormatHelper::GetFromExtension(std::string_view path)
+{
+    const size_t dot = ExtensionStart(path);
     if (dot == std::string_view::npos)
         return FileFormat::None;
     const std::string_view extension = path.substr(dot);
-    if (extension.size() == 1 || extension[1] == '.' || extension.find('/') != std::string_view::npos)
-        return FileFormat::None;
     for (unsigned format = 1; format < fileFormatCount; ++format) {
         const std::string_view known = fileFormats[format].extension;
         if (extension.size() <= known.size() && Oru::Wy::Core::EqualsIgnoreCase(extension, known.substr(0, extension.size())))

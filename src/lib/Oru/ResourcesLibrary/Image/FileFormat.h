@@ -40,6 +40,9 @@ public:
     // path's extension only, so that the first table extension it begins wins (".b" is
     // Bmp) while a longer one (".cpp") matches nothing.
     static FileFormat GetFromExtension(std::string_view path);
+    // Where a path's extension begins (its last dot) by the rules of GetFromExtension,
+    // or npos when it has none.
+    static size_t ExtensionStart(std::string_view path);
 };
 
 } // namespace Oru::ResourcesLibrary::Image

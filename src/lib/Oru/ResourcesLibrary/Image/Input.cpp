@@ -12,27 +12,6 @@
 
 namespace Oru::ResourcesLibrary::Image {
 
-namespace {
-
-constexpr size_t pathLimit = 511;
-
-std::string NumberedPattern(const std::string& naming)
-{
-    return naming.empty() || naming.find('%') == std::string::npos ? std::string("%04d") : naming;
-}
-
-// Where a path's extension begins by the rules of GetFromExtension, or npos.
-size_t ExtensionStart(std::string_view path)
-{
-    const size_t dot = path.rfind('.');
-    if (dot == std::string_view::npos || dot + 1 == path.size() || path[dot + 1] == '.' ||
-        path.find('/', dot) != std::string_view::npos)
-        return std::string_view::npos;
-    return dot;
-}
-
-} // namespace
-
 Input::Input(FileFormat fileFormat, ImageFormat imageFormat, std::string naming, std::string directory)
     : fileFormat(fileFormat), imageFormat(imageFormat), naming(std::move(naming)), directory(std::move(directory))
 {
@@ -123,7 +102,7 @@ MutableImage Input::Load(const char* filePath)
 
 MutableImage Input::Read(int index)
 {
-    return Load(NamingPattern::Format(NumberedPattern(naming), index, pathLimit));
+    return Load(NamingPattern::Numbered(naming, index));
 }
 
 MutableImage Input::Read(int index, const std::string& name)
@@ -135,16 +114,7 @@ MutableImage Input::Read(int index, const std::string& name)
 
 std::string Input::GetFilePath(int index, const std::string& name) const
 {
-    const std::string pattern = NumberedPattern(naming);
-    std::string path = pattern.find('/') != std::string::npos ? NamingPattern::Format(pattern, index, pathLimit)
-                                                               : directory + NamingPattern::Format(pattern, index, pathLimit);
-    if (!name.empty()) {
-        const size_t slash = path.rfind('/');
-        path = slash == std::string::npos ? name : path.substr(0, slash + 1) + name;
-    }
-    if (path.find('.') == std::string::npos)
-        path += GetExtension(fileFormat);
-    return path.substr(0, pathLimit);
+    return NamingPattern::NumberedPath(directory, naming, index, name, GetExtension(fileFormat));
 }
 
 size_t Input::RawRead(std::istream& stream, void* data, size_t size)
@@ -196,7 +166,7 @@ MutableImage DetectInput::Load(const char* filePath)
     PRECONDITION(filePath && filePath[0], "Input::Load nullptr in filePath");
     std::string path = filePath;
     FileFormat format = FileFormat::Bmp;
-    if (ExtensionStart(path) != std::string::npos) {
+    if (FileFormatHelper::ExtensionStart(path) != std::string::npos) {
         format = FileFormatHelper::GetFromExtension(path);
         if (format == FileFormat::None)
             format = FileFormat::Bmp;

@@ -46,4 +46,35 @@ std::string Format(const std::string& pattern, int64_t index, size_t limit)
     return buffer.data();
 }
 
+namespace {
+
+// The pattern a naming numbers with.
+std::string EffectivePattern(const std::string& naming)
+{
+    return naming.empty() || naming.find('%') == std::string::npos ? std::string("%04d") : naming;
+}
+
+} // namespace
+
+std::string Numbered(const std::string& naming, int64_t index)
+{
+    return Format(EffectivePattern(naming), index);
+}
+
+std::string NumberedPath(const std::string& directory, const std::string& naming, int64_t index,
+                         const std::string& name, const char* extension)
+{
+    constexpr size_t pathLimit = 511;
+    const std::string pattern = EffectivePattern(naming);
+    const std::string numbered = Format(pattern, index, pathLimit);
+    std::string path = pattern.find('/') != std::string::npos ? numbered : directory + numbered;
+    if (!name.empty()) {
+        const size_t slash = path.rfind('/');
+        path = slash == std::string::npos ? name : path.substr(0, slash + 1) + name;
+    }
+    if (path.find('.') == std::string::npos)
+        path += extension;
+    return path.substr(0, pathLimit);
+}
+
 } // namespace Oru::ResourcesLibrary::Image::NamingPattern

@@ -17,4 +17,13 @@ bool IsValid(std::string_view pattern);
 // pattern that IsValid rejects fails a precondition.
 std::string Format(const std::string& pattern, int64_t index, size_t limit = 511);
 
+// The file name of image `index` under `naming`; a naming without a conversion numbers
+// with "%04d".
+std::string Numbered(const std::string& naming, int64_t index);
+// The numbered path of a reader's or writer's image: Numbered(naming, index) under
+// `directory` unless the naming holds a folder; a non-empty `name` replaces the file name;
+// `extension` is added to a path without a dot; cut at 511 characters.
+std::string NumberedPath(const std::string& directory, const std::string& naming, int64_t index,
+                         const std::string& name, const char* extension);
+
 } // namespace Oru::ResourcesLibrary::Image::NamingPattern

@@ -14,24 +14,6 @@
 
 namespace Oru::ResourcesLibrary::Image {
 
-namespace {
-
-constexpr size_t pathLimit = 511;
-
-std::string NumberedPattern(const std::string& naming)
-{
-    return naming.empty() || naming.find('%') == std::string::npos ? std::string("%04d") : naming;
-}
-
-bool HasExtension(std::string_view path)
-{
-    const size_t dot = path.rfind('.');
-    return dot != std::string_view::npos && dot + 1 != path.size() && path[dot + 1] != '.' &&
-           path.find('/', dot) == std::string_view::npos;
-}
-
-} // namespace
-
 Output::Output(FileFormat fileFormat, std::string naming) : fileFormat(fileFormat), naming(std::move(naming)) {}
 
 Output::~Output() = default;
@@ -81,7 +63,7 @@ std::vector<uint8_t> Output::Compress(const ImageInfo&, const void*)
 void Output::Save(const char* filePath, const ImageInfo& info, const void* data)
 {
     PRECONDITION(filePath && filePath[0], "Output::Save Invalid filePath");
-    const std::string path = HasExtension(filePath) ? std::string(filePath) : GetFilePath(0, filePath);
+    const std::string path = FileFormatHelper::ExtensionStart(filePath) != std::string_view::npos ? std::string(filePath) : GetFilePath(0, filePath);
     std::ofstream stream(path, std::ios::binary | std::ios::trunc);
     if (!stream.is_open())
         throw ResourcesLibraryException(ORU_SOURCE_INFO, "Cannot save file '" + path + "'");
@@ -94,7 +76,7 @@ void Output::Save(const char* filePath, const ImageInfo& info, const void* data)
 void Output::Write(int index, const ImageInfo& info, const void* data)
 {
     PRECONDITION(data);
-    Save(NamingPattern::Format(NumberedPattern(naming), index, pathLimit).c_str(), info, data);
+    Save(NamingPattern::Numbered(naming, index).c_str(), info, data);
 }
 
 void Output::Write(int index, const std::string& name, const ImageInfo& info, const void* data)
@@ -127,16 +109,7 @@ void Output::Write(int index, const std::string& name, const ImmutableImage& ima
 
 std::string Output::GetFilePath(int index, const std::string& name) const
 {
-    const std::string pattern = NumberedPattern(naming);
-    std::string path = pattern.find('/') != std::string::npos ? NamingPattern::Format(pattern, index, pathLimit)
-                                                               : directory + NamingPattern::Format(pattern, index, pathLimit);
-    if (!name.empty()) {
-        const size_t slash = path.rfind('/');
-        path = slash == std::string::npos ? name : path.substr(0, slash + 1) + name;
-    }
-    if (path.find('.') == std::string::npos)
-        path += GetExtension(fileFormat);
-    return path.substr(0, pathLimit);
+    return NamingPattern::NumberedPath(directory, naming, index, name, GetExtension(fileFormat));
 }
 
 } // namespace Oru::ResourcesLibrary::Image

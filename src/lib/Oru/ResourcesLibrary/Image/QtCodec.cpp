@@ -52,13 +52,6 @@ const char* EncoderName(FileFormat format)
     }
 }
 
-bool HasExtension(std::string_view path)
-{
-    const size_t dot = path.rfind('.');
-    return dot != std::string_view::npos && dot + 1 != path.size() && path[dot + 1] != '.' &&
-           path.find('/', dot) == std::string_view::npos;
-}
-
 QImage ToQImage(const ImageInfo& info, const void* data)
 {
     MutableImage image(info);
@@ -104,7 +97,7 @@ void QtOutput::Save(const char* filePath, const ImageInfo& info, const void* dat
 {
     PRECONDITION(filePath && filePath[0], "Output::Save Invalid filePath");
     std::string path = filePath;
-    if (!HasExtension(path))
+    if (FileFormatHelper::ExtensionStart(path) == std::string_view::npos)
         path += GetExtension(fileFormat);
     if (!ToQImage(info, data).save(QString::fromUtf8(path.c_str()), nullptr, quality))
         throw ResourcesLibraryException(ORU_SOURCE_INFO, "Cannot save file '" + path + "'");

@@ -1,6 +1,7 @@
 // BMP files written byte for byte, read back in both row orders and polarities, and every reader error.
 #include "Oru/ResourcesLibrary/Image/BmpCodec.h"
 
+#include "support/ImageGeometry.h"
 #include "support/ExceptionText.h"
 #include "support/TemporaryFolder.h"
 
@@ -17,17 +18,9 @@ using Oru::ResourcesLibrary::ResourcesLibraryException;
 using Oru::Testing::TemporaryFolder;
 using Oru::Testing::WhatOf;
 
-namespace {
+using Oru::Testing::Geometry;
 
-ImageInfo Geometry(ImageFormat format, int width, int height, bool topDown)
-{
-    ImageInfo info(format);
-    info.width = width;
-    info.height = height;
-    info.stride = info.GetStride(width);
-    info.topDown = topDown ? 1 : 0;
-    return info;
-}
+namespace {
 
 void Put(std::vector<uint8_t>& bytes, uint64_t value, int width)
 {

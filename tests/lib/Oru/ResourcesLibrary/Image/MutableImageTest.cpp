@@ -1,6 +1,7 @@
 // Row access, copies between geometries, flips and negation of an owned image.
 #include "Oru/ResourcesLibrary/Image/MutableImage.h"
 
+#include "support/ImageGeometry.h"
 #include "support/ExceptionText.h"
 
 #include <gtest/gtest.h>
@@ -15,16 +16,9 @@ using Oru::ResourcesLibrary::Image::MutableImage;
 using Oru::Testing::WhatOf;
 namespace Exception = Oru::Wy::Core::Exception;
 
-namespace {
+using Oru::Testing::Geometry;
 
-ImageInfo Geometry(ImageFormat format, int width, int height)
-{
-    ImageInfo info(format);
-    info.width = width;
-    info.height = height;
-    info.stride = info.GetStride(width);
-    return info;
-}
+namespace {
 
 // An image whose byte i holds the value i + 1.
 MutableImage Numbered(const ImageInfo& info)

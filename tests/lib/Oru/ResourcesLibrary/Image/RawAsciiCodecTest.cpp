@@ -2,6 +2,7 @@
 #include "Oru/ResourcesLibrary/Image/AsciiCodec.h"
 #include "Oru/ResourcesLibrary/Image/RawCodec.h"
 
+#include "support/ImageGeometry.h"
 #include "support/ExceptionText.h"
 #include "support/TemporaryFolder.h"
 
@@ -22,14 +23,10 @@ namespace Exception = Oru::Wy::Core::Exception;
 
 namespace {
 
+// Top-down rows, as the codecs write them.
 ImageInfo Geometry(ImageFormat format, int width, int height)
 {
-    ImageInfo info(format);
-    info.width = width;
-    info.height = height;
-    info.stride = info.GetStride(width);
-    info.topDown = 1;
-    return info;
+    return Oru::Testing::Geometry(format, width, height, true);
 }
 
 std::string ReadAll(const std::filesystem::path& path)

@@ -2,6 +2,7 @@
 #include "Oru/ResourcesLibrary/Image/SourceOutput.h"
 #include "Oru/ResourcesLibrary/ResourcesLibraryException.h"
 
+#include "support/ImageGeometry.h"
 #include "support/ExceptionText.h"
 #include "support/TemporaryFolder.h"
 
@@ -18,16 +19,9 @@ using Oru::ResourcesLibrary::ResourcesLibraryException;
 using Oru::Testing::TemporaryFolder;
 using Oru::Testing::WhatOf;
 
-namespace {
+using Oru::Testing::Geometry;
 
-ImageInfo Geometry(ImageFormat format, int width, int height)
-{
-    ImageInfo info(format);
-    info.width = width;
-    info.height = height;
-    info.stride = info.GetStride(width);
-    return info;
-}
+namespace {
 
 std::string ReadAll(const std::string& path)
 {
