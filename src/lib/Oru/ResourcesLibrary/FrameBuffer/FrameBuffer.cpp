@@ -75,24 +75,30 @@ int closeFB(int fd)
     return close(fd);
 }
 
-int getVarScreenInfo(int fd, fb_var_screeninfo* info)
+namespace {
+
+// One screen-information request; a failure is reported on standard error and raised.
+template <class Info>
+int QueryScreenInfo(int fd, unsigned long request, const char* name, Info* info)
 {
-    if (ioctl(fd, FBIOGET_VSCREENINFO, info) != 0) {
+    if (ioctl(fd, request, info) != 0) {
         const int error = errno;
-        std::fprintf(stderr, "ioctl FBIOGET_VSCREENINFO: %s\n", std::strerror(error));
-        ThrowIoctl("FBIOGET_VSCREENINFO", error);
+        std::fprintf(stderr, "ioctl %s: %s\n", name, std::strerror(error));
+        ThrowIoctl(name, error);
     }
     return 0;
 }
 
+} // namespace
+
+int getVarScreenInfo(int fd, fb_var_screeninfo* info)
+{
+    return QueryScreenInfo(fd, FBIOGET_VSCREENINFO, "FBIOGET_VSCREENINFO", info);
+}
+
 int getFixScreenInfo(int fd, fb_fix_screeninfo* info)
 {
-    if (ioctl(fd, FBIOGET_FSCREENINFO, info) != 0) {
-        const int error = errno;
-        std::fprintf(stderr, "ioctl FBIOGET_FSCREENINFO: %s\n", std::strerror(error));
-        ThrowIoctl("FBIOGET_FSCREENINFO", error);
-    }
-    return 0;
+    return QueryScreenInfo(fd, FBIOGET_FSCREENINFO, "FBIOGET_FSCREENINFO", info);
 }
 
 std::ostream& operator<<(std::ostream& out, const fb_bitfield& field)

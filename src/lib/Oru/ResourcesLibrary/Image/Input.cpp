@@ -22,13 +22,8 @@ Input::~Input() = default;
 std::unique_ptr<Input> Input::Create(FileFormat format, ImageFormat imageFormat, std::string&& directory,
                                      std::string&& naming)
 {
-    if (!directory.empty() && directory.back() != '/')
-        directory += '/';
-    if (naming.empty())
-        naming = "%04u";
-    if (naming.find('.') == std::string::npos)
-        naming += FileFormatHelper::GetExtension(format);
-    std::string pattern = directory + naming;
+    std::string pattern =
+        NamingPattern::FactoryPattern(std::move(directory), std::move(naming), FileFormatHelper::GetExtension(format));
     switch (format) {
     case FileFormat::None:
         return std::make_unique<DetectInput>(std::move(pattern));

@@ -56,6 +56,17 @@ std::string EffectivePattern(const std::string& naming)
 
 } // namespace
 
+std::string FactoryPattern(std::string directory, std::string naming, const char* extension)
+{
+    if (!directory.empty() && directory.back() != '/')
+        directory += '/';
+    if (naming.empty())
+        naming = "%04u";
+    if (naming.find('.') == std::string::npos)
+        naming += extension;
+    return directory + naming;
+}
+
 std::string Numbered(const std::string& naming, int64_t index)
 {
     return Format(EffectivePattern(naming), index);

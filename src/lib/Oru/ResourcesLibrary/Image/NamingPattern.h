@@ -17,6 +17,9 @@ bool IsValid(std::string_view pattern);
 // pattern that IsValid rejects fails a precondition.
 std::string Format(const std::string& pattern, int64_t index, size_t limit = 511);
 
+// The pattern a reader or writer factory keeps: `directory` (a '/' added when missing)
+// and `naming` ("%04u" when empty, `extension` added when it has no dot).
+std::string FactoryPattern(std::string directory, std::string naming, const char* extension);
 // The file name of image `index` under `naming`; a naming without a conversion numbers
 // with "%04d".
 std::string Numbered(const std::string& naming, int64_t index);

@@ -20,13 +20,8 @@ Output::~Output() = default;
 
 std::unique_ptr<Output> Output::Create(FileFormat format, std::string directory, std::string naming)
 {
-    if (!directory.empty() && directory.back() != '/')
-        directory += '/';
-    if (naming.empty())
-        naming = "%04u";
-    if (naming.find('.') == std::string::npos)
-        naming += FileFormatHelper::GetExtension(format);
-    std::string pattern = directory + naming;
+    std::string pattern =
+        NamingPattern::FactoryPattern(std::move(directory), std::move(naming), FileFormatHelper::GetExtension(format));
     switch (format) {
     case FileFormat::Raw:
     case FileFormat::Yuv:
