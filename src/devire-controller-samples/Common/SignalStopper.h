@@ -12,7 +12,8 @@ namespace Oru::DevireController::Sample {
 class SignalStopper
 {
 public:
-    static constexpr int DefaultWaitMilliseconds = 2000;
+    // A little more than one wait of a waiter thread (2000 ms), which Stop may have to see out.
+    static constexpr int DefaultWaitMilliseconds = 2500;
 
     // Starts the thread on the first call; it runs `stop` for every request.
     // Later calls keep the first function.
