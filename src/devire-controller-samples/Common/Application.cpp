@@ -22,6 +22,8 @@
 #include "Oru/Wy/Core/Logging/SignalHandler.h"
 
 #include <fcntl.h>
+#include <pthread.h>
+#include <signal.h>
 #include <sys/select.h>
 #include <unistd.h>
 
@@ -349,6 +351,10 @@ void Application::InitializeController()
 
 void Application::LockPass()
 {
+    // A stop signal taken on this thread while it holds the lock would wait
+    // for a stop that cannot begin: it stays pending until UnlockPass, or goes
+    // to another thread.
+    SignalStopper::BlockStopSignals(&_passSignalMask);
     _passMutex.Lock();
     _runHoldsPass.store(true);
 }
@@ -357,6 +363,7 @@ void Application::UnlockPass()
 {
     _runHoldsPass.store(false);
     _passMutex.Unlock();
+    pthread_sigmask(SIG_SETMASK, &_passSignalMask, nullptr);
 }
 
 bool Application::RunHoldsPass() const
@@ -423,6 +430,8 @@ void Application::Idle()
         return;
     bool read = false;
     if (IsKeyPressed()) {
+        // The stream's end-of-file mark would hide bytes that arrived since.
+        std::clearerr(stdin);
         const int key = std::getc(stdin);
         // End of input is no key: the keys read so far count as released.
         if (key != EOF) {
@@ -573,6 +582,7 @@ void Application::FinalizeTerminal()
     // Stops at the end of input, which stays readable for ever.
     while (IsKeyPressed() && std::getc(stdin) != EOF) {
     }
+    std::clearerr(stdin);
     if (_savedTerminal.c_iflag != 0)
         tcsetattr(fileno(stdin), TCSANOW, &_savedTerminal);
     signalTerminalSaved.store(false);

@@ -12,6 +12,7 @@
 #include "Oru/Wy/Core/System/Mutex.h"
 #include "Oru/Wy/Core/Version.h"
 
+#include <signal.h>
 #include <termios.h>
 
 #include <atomic>
@@ -230,6 +231,8 @@ private:
     Oru::Wy::Core::Mutex _passMutex;
     std::atomic<std::thread::id> _runThread{};
     std::atomic<bool> _runHoldsPass{false};
+    // The signal mask of the thread of Run before LockPass, put back by UnlockPass.
+    sigset_t _passSignalMask{};
 
     // Guards the accepted modules and the waiter futures: later arrivals append
     // to them on a waiter thread while the main loop walks a copy. Never held

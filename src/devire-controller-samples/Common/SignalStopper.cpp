@@ -122,13 +122,13 @@ bool SignalStopper::Request(int milliseconds)
     }
 }
 
-void SignalStopper::BlockStopSignals()
+void SignalStopper::BlockStopSignals(sigset_t* previous)
 {
     sigset_t signals;
     sigemptyset(&signals);
     for (const int sig : StopSignals)
         sigaddset(&signals, sig);
-    pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+    pthread_sigmask(SIG_BLOCK, &signals, previous);
 }
 
 } // namespace Oru::DevireController::Sample

@@ -1,6 +1,8 @@
 // The thread that stops the program for the crash-signal handler, and the handler's side of that hand-over.
 #pragma once
 
+#include <signal.h>
+
 namespace Oru::DevireController::Sample {
 
 // A signal handler must not lock or allocate, so it stops nothing itself: it
@@ -28,9 +30,10 @@ public:
 
     // Blocks on the calling thread the signals that end or suspend the program
     // from outside (SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGTSTP, SIGALRM, SIGTTIN,
-    // SIGTTOU, SIGPWR), so that they reach a thread that can wait for the stopper.
+    // SIGTTOU, SIGPWR), so that they reach a thread that can wait for the stopper;
+    // the mask before the call goes to `previous` when given.
     // Threads: any.
-    static void BlockStopSignals();
+    static void BlockStopSignals(sigset_t* previous = nullptr);
 };
 
 } // namespace Oru::DevireController::Sample
