@@ -138,8 +138,9 @@ protected:
     virtual void Stopping() {}
     virtual void Banner();
     virtual void ShowHelp();
-    // One pass of the main loop.
-    virtual void Idle();
+    // One pass of the main loop. On the thread of Run it lets go of the pass
+    // lock around its sleep or wait, which the analysis cannot follow.
+    virtual void Idle() ORU_NO_THREAD_SAFETY_ANALYSIS;
     virtual void OnKeyPressed(int key);
     virtual void OnKeyReleased(int /*key*/) {}
     // True when the program uses the module. Threads: main during set-up, bus afterwards.

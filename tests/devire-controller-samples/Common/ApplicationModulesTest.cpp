@@ -253,6 +253,48 @@ TEST_F(ApplicationModulesTest, LaterArrivalIsAcceptedOnAWaiterThreadWhileRunning
     EXPECT_TRUE(application->AcceptedModules().empty()) << "Run releases the modules";
 }
 
+// Modules unplugged and plugged in on the waiter threads while the main loop
+// walks the accepted modules and keys are pressed; then Stop from two threads
+// at once (as the stopper thread and a program's own thread may): both return
+// and Run ends normally.
+TEST_F(ApplicationModulesTest, ModulesComeAndGoThenTwoThreadsStopAtOnce)
+{
+    Oru::Testing::StandardInputPipe input;
+    std::vector<libusb_device*> present;
+    for (const char* name : {"a1", "a2", "a3"}) {
+        simulators[name] = std::make_shared<NotifyingModule>(PanelRecord(TypeA.type, TypeA.position), TypeA.keys);
+        present.push_back(library->AddDevice(FakeUsbLibrary::Module(name, TypeA.product), simulators[name]));
+    }
+    Make({"delay", "500"}, true);
+    int result = -2;
+    std::thread main([&] { result = application->Run(); });
+    ASSERT_TRUE(WaitUntil([&] {
+        const auto modules = application->AcceptedModules();
+        return modules.size() == 3 && modules[2]->GetRunState() == Module::Started;
+    }));
+
+    // The first module stays: its transfers deliver the hot-plug events.
+    int plugged = 0;
+    for (int cycle = 0; cycle < 10; ++cycle) {
+        const std::size_t before = application->AcceptedModules().size();
+        library->Unplug(present.back());
+        const std::string name = "late" + std::to_string(cycle);
+        simulators[name] = std::make_shared<NotifyingModule>(PanelRecord(TypeB.type, TypeB.position), TypeB.keys);
+        present.back() = library->Plug(FakeUsbLibrary::Module(name, TypeB.product), simulators[name]);
+        simulators["a1"]->SetKey(cycle % 15, cycle % 2 == 0 ? NotifyingModule::JustPressed : NotifyingModule::Released);
+        if (WaitUntil([&] { return application->AcceptedModules().size() > before; }))
+            ++plugged;
+    }
+
+    std::thread other([&] { application->Stop(); });
+    application->Stop();
+    other.join();
+    main.join();
+    EXPECT_EQ(10, plugged) << "every replugged module is accepted";
+    EXPECT_EQ(0, result);
+    EXPECT_TRUE(application->_stop);
+}
+
 // 'F' gives the connected lever and dial their filters or takes them away at once.
 TEST_F(ApplicationModulesTest, FilteringKeySwitchesTheLeverAndDialFilters)
 {
