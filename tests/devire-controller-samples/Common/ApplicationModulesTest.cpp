@@ -223,7 +223,9 @@ TEST_F(ApplicationModulesTest, LaterArrivalIsAcceptedOnAWaiterThreadWhileRunning
 {
     Oru::Testing::StandardInputPipe input;
     Add(TypeA);
-    Make({"delay", "1000"}, true);
+    // Without blinking the main loop writes nothing after the start, so the
+    // first module's waiter is the one thread with transfers.
+    Make({"delay", "1000", "noblink"}, true);
     int result = -2;
     std::thread::id runThread;
     std::thread main([&] {
