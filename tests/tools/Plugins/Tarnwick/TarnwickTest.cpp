@@ -321,3 +321,13 @@ TEST_F(TarnwickTest, OneSectorValidatedAloneFinishesAfterItsJobs)
     EXPECT_EQ((std::vector<int>{0, 0, 0, 1}), RunCounting());
     EXPECT_EQ(SectorJobs(40, true), flash.Jobs());
 }
+
+// Jobs that others queued on the flash before the run are not counted as the tool's.
+TEST_F(TarnwickTest, JobsQueuedBeforeTheRunDoNotDelayItsEnd)
+{
+    flash.Read(std::make_shared<Bytes>(), 24, 1, 0, {});
+    flash.Crc(9, {});
+    auto tool = Tool(22, 22, true);
+    tool->Validate();
+    EXPECT_EQ((std::vector<int>{0, 0, 0, 0, 0, 0, 1}), RunCounting());
+}
