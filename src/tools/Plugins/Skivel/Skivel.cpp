@@ -113,7 +113,9 @@ void Skivel::OnHeaderErased(JobStatus status)
         NotifyFinished(status);
         return;
     }
-    // Every sector job is queued here, before the queue can run empty.
+    // Every sector job is counted, and queued here, before any of them can
+    // report; jobs that others queue on the same flash are not the run's.
+    _pendingJobs = 2 * static_cast<int>(_pack.IconSectors().size() + _pack.ScreenSectors().size());
     WriteIcons();
     WriteScreens();
     // Without sector jobs no report would ever write the header sector.
@@ -186,7 +188,7 @@ void Skivel::Progress(JobStatus status)
 {
     if (!Succeeded(status))
         _failed = true;
-    if (_flash.GetJobCount() != 0)
+    if (_pendingJobs.fetch_sub(1) != 1)
         return;
     if (_failed)
         NotifyFinished(JobStatus::Failure);

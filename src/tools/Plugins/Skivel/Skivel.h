@@ -101,6 +101,8 @@ private:
     const Finished _finished;
     const uint16_t _firstIconsSector;
     int _headerReads = 0;
+    // Atomic: set before a write run's sector jobs are queued, counted down by their reports.
+    std::atomic<int> _pendingJobs{0};
 };
 
 } // namespace Oru::DevireController::Tools

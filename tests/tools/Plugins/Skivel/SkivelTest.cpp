@@ -478,3 +478,20 @@ TEST_F(SkivelTest, WithoutLoggerTheRunStillEnds)
     flash.RunAll();
     EXPECT_EQ(std::vector<JobStatus>{JobStatus::Failure}, finished);
 }
+
+// A second tool's jobs queued behind a write run on the same flash do not keep the first run from ending.
+TEST_F(SkivelTest, JobsOfAnotherToolDoNotKeepTheRunFromEnding)
+{
+    const SkivelPack pack = MakePack(Layout());
+    auto first = Tool(pack);
+    std::vector<JobStatus> second;
+    Skivel replacement(Id, flash, pack, [&](JobStatus status) { second.push_back(status); }, 0, nullptr);
+    first->Write();
+    // The header erase reports and queues the sector jobs; the second update reads behind them.
+    flash.RunNext();
+    replacement.Update();
+    flash.RunAll();
+    EXPECT_EQ(std::vector<JobStatus>{JobStatus::Success}, finished);
+    EXPECT_EQ(std::vector<JobStatus>{JobStatus::Success}, second);
+    ExpectWritten(pack, 2);
+}
