@@ -24,6 +24,7 @@
 #include <chrono>
 #include <map>
 #include <sstream>
+#include <stdexcept>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -295,6 +296,37 @@ TEST_F(ApplicationModulesTest, ModulesComeAndGoThenTwoThreadsStopAtOnce)
     EXPECT_EQ(10, plugged) << "every replugged module is accepted";
     EXPECT_EQ(0, result);
     EXPECT_TRUE(application->_stop);
+}
+
+namespace {
+
+// A program whose Started hook throws.
+class ThrowingProbe : public ApplicationProbe
+{
+public:
+    using ApplicationProbe::ApplicationProbe;
+
+protected:
+    void Started() override { throw std::runtime_error("started"); }
+};
+
+} // namespace
+
+// An exception in the program's hook: Run returns -1 after the normal shut-down,
+// which also ends and joins the waiter threads.
+TEST_F(ApplicationModulesTest, ExceptionEndsRunWithMinusOneAndJoinsTheWaiters)
+{
+    Oru::Testing::StandardInputPipe input;
+    Add(TypeA);
+    arguments = std::make_unique<Arguments>();
+    testing::internal::CaptureStdout();
+    auto throwing = std::make_unique<ThrowingProbe>(*arguments, true);
+    testing::internal::GetCapturedStdout();
+    throwing->library = library;
+    EXPECT_EQ(-1, throwing->Run());
+    EXPECT_TRUE(throwing->AcceptedModules().empty());
+    EXPECT_TRUE(throwing->_stop) << "the waiter threads were left running";
+    throwing.reset();
 }
 
 // 'F' gives the connected lever and dial their filters or takes them away at once.

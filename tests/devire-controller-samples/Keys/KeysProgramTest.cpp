@@ -190,6 +190,30 @@ TEST_P(KeysProgramTest, WritesItsTextsAndEndsWithStatusZero)
 INSTANTIATE_TEST_SUITE_P(CommandLines, KeysProgramTest, testing::ValuesIn(ProgramCases),
                          [](const testing::TestParamInfo<ProgramCase>& info) { return std::string(info.param.name); });
 
+// Standard input at its end (/dev/null) is no key and does not keep the end
+// of the program from draining its input.
+TEST(KeysEndOfInputTest, EndOfInputIsNoKeyAndTheProgramStillEnds)
+{
+    const int input = open("/dev/null", O_RDONLY | O_CLOEXEC);
+    int output[2];
+    ASSERT_EQ(0, pipe(output));
+    const pid_t child = Spawn({"device"}, input, output[1], output[1]);
+    close(input);
+    close(output[1]);
+    ASSERT_GT(child, 0);
+    const std::optional<int> status = WaitFor(child);
+    if (!status) {
+        kill(child, SIGKILL);
+        waitpid(child, nullptr, 0);
+    }
+    const std::string written = Drain(output[0]);
+    close(output[0]);
+    ASSERT_TRUE(status.has_value()) << "the program hung at its end";
+    ASSERT_TRUE(WIFEXITED(*status));
+    EXPECT_EQ(0, WEXITSTATUS(*status));
+    EXPECT_EQ(std::string("\n") + Help, written);
+}
+
 namespace {
 
 // The program on a pseudo-terminal: its standard input and output are the
