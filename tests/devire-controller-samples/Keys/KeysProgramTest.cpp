@@ -238,6 +238,7 @@ protected:
         ASSERT_NE(std::string::npos, shown.find("handle   MODU")) << shown;
         ASSERT_FALSE(LocalFlags() & ICANON) << "the program did not switch the terminal to raw mode";
         ASSERT_FALSE(LocalFlags() & ECHO);
+        ASSERT_TRUE(LocalFlags() & ISIG) << "the signal keys must stay active";
     }
 
     void TearDown() override
