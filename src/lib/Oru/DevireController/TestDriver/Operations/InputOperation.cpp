@@ -8,8 +8,8 @@
 #include "Oru/DevireController/TestDriver/Operations/IconNames.h"
 #include "Oru/DevireController/TestDriver/Operations/KeyNames.h"
 #include "Oru/DevireController/TestDriver/tools/CommandManager/CommandManager.h"
-#include "Oru/DevireController/Web/DecodeUrl.h"
 #include "Oru/DevireController/Web/JsonParser.h"
+#include "Oru/DevireController/Web/QueryItems.h"
 #include "Oru/DevireController/Web/Request.h"
 #include "Oru/DevireController/Web/ToInt.h"
 #include "Oru/Wy/Core/Exception.h"
@@ -45,32 +45,8 @@ constexpr int DefaultJogSpeed = 10;
 // trailing plus sign adds none, and an empty text gives none.
 std::vector<std::string> Split(std::string_view text)
 {
-    std::vector<std::string> pieces;
-    std::size_t start = 0;
-    while (start < text.size()) {
-        const std::size_t plus = text.find('+', start);
-        if (plus == std::string_view::npos) {
-            pieces.emplace_back(text.substr(start));
-            break;
-        }
-        pieces.emplace_back(text.substr(start, plus - start));
-        start = plus + 1;
-    }
-    return pieces;
-}
-
-// The raw query string; empty when there is none.
-std::string RawQuery(const IConnection& connection)
-{
-    const Communication::RequestInfo& info = Communication::GetInfo(connection);
-    return info.query_string == nullptr ? std::string() : std::string(info.query_string);
-}
-
-// The URL-decoded query ('+' stays '+'); empty when there is none.
-std::string QueryText(const IConnection& connection)
-{
-    const std::string raw = RawQuery(connection);
-    return raw.empty() ? raw : Communication::DecodeUrl(raw);
+    const std::vector<std::string_view> items = Communication::SplitItems(text, '+');
+    return std::vector<std::string>(items.begin(), items.end());
 }
 
 bool IsNumber(const std::string& text)
@@ -232,7 +208,7 @@ Json::Value InputOperation::Body(IConnection& connection)
 
 InputOperation::Response InputOperation::Key(IConnection& connection)
 {
-    const std::vector<std::string> action = Split(QueryText(connection));
+    const std::vector<std::string> action = Split(Communication::GetDecodedQuery(connection));
     const std::string body = Communication::GetBody(connection);
     PRECONDITION(body.empty() != action.empty(), "Provide key name as ?param or json in body");
     int ticket = 0;
@@ -251,7 +227,7 @@ InputOperation::Response InputOperation::Key(IConnection& connection)
 InputOperation::Response InputOperation::Jog(IConnection& connection)
 {
     Json::Value value = Body(connection);
-    const std::string text = QueryText(connection);
+    const std::string text = Communication::GetDecodedQuery(connection);
     if (IsNumber(text)) {
         if (text.back() == 's') {
             const long long n = Communication::ToInt(text);
@@ -267,7 +243,7 @@ InputOperation::Response InputOperation::Jog(IConnection& connection)
 InputOperation::Response InputOperation::Rewind(IConnection& connection)
 {
     Json::Value value = Body(connection);
-    const std::string text = QueryText(connection);
+    const std::string text = Communication::GetDecodedQuery(connection);
     int speed = -DefaultJogSpeed;
     if (IsNumber(text) || value.isMember("speed")) {
         const int n = IsNumber(text) ? Communication::ToInt(text) : value["speed"].asInt();
@@ -280,7 +256,7 @@ InputOperation::Response InputOperation::Rewind(IConnection& connection)
 InputOperation::Response InputOperation::Forward(IConnection& connection)
 {
     Json::Value value = Body(connection);
-    const std::string text = QueryText(connection);
+    const std::string text = Communication::GetDecodedQuery(connection);
     int speed = DefaultJogSpeed;
     if (IsNumber(text))
         speed = Communication::ToInt(text);
@@ -293,7 +269,7 @@ InputOperation::Response InputOperation::Lever(IConnection& connection)
 {
     Json::Value value = Body(connection);
     value["inputKey"] = "TBar";
-    const std::string text = QueryText(connection);
+    const std::string text = Communication::GetDecodedQuery(connection);
     if (!text.empty())
         value["targetValue"] = Communication::ToInt(text);
     // One insertion, so that lines of two requests do not interleave.
@@ -321,7 +297,7 @@ InputOperation::Response SetDefault(const Communication::ResponseFactory& factor
                                     int lower, int upper, const char* message,
                                     const std::function<void(milliseconds)>& store)
 {
-    const std::string text = RawQuery(connection);
+    const std::string text = Communication::GetQuery(connection);
     const int n = Communication::ToInt(text);
     if (n < lower || n > upper) {
         return factory.CreateClientFailure(
