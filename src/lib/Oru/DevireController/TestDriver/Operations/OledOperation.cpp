@@ -42,11 +42,11 @@ void OledOperation::Remove(Communication::IWebServer& server, const std::string&
 std::unique_ptr<IServerResponse> OledOperation::Contrast(IConnection& connection)
 {
     const std::string text = Communication::GetDecodedQuery(connection);
+    // A text that holds the separator gives at least one argument.
     const char separator = Communication::FindSeparator(text, Separators);
     if (separator == '\0')
         Contrast(std::vector<std::string_view>{text});
     else
-        // The text holds the separator, so there is at least one argument.
         Contrast(Communication::SplitItems(text, separator));
     return _factory.CreateSuccess(connection, std::string_view("OK"), "text/plain");
 }
