@@ -4,8 +4,8 @@
 #include "Oru/DevireController/Communication/CivetWeb/IWebServer.h"
 #include "Oru/DevireController/Communication/CivetWeb/Responses/ResponseFactory.h"
 #include "Oru/DevireController/Web/DecodeUrl.h"
-#include "Oru/DevireController/Web/QueryItems.h"
 #include "Oru/DevireController/Web/Request.h"
+#include "Oru/DevireController/Web/Split.h"
 #include "Oru/DevireController/Web/ToInt.h"
 #include "Oru/Wy/Core/Exception.h"
 #include "Oru/Wy/Core/Path.h"
@@ -43,7 +43,7 @@ bool LeavesFolder(std::string_view name)
         return false;
     if (name.front() == '/' || name.find('\0') != std::string_view::npos)
         return true;
-    for (const std::string_view component : Communication::SplitItems(name, '/')) {
+    for (const std::string_view component : Communication::Split(name, '/')) {
         if (component == "..")
             return true;
     }
@@ -208,7 +208,7 @@ FileQuery::Response FileQuery::Size(IConnection& connection) const
 FileQuery::Response FileQuery::Tail(IConnection& connection) const
 {
     const std::string query = Communication::GetQuery(connection);
-    const std::vector<std::string_view> items = Communication::SplitItems(query, ',');
+    const std::vector<std::string_view> items = Communication::Split(query, ',');
     const std::size_t count = items.size();
     PRECONDITION(count, NameSyntax);
     const std::string_view name = items[0];
@@ -220,7 +220,7 @@ FileQuery::Response FileQuery::Tail(IConnection& connection) const
 FileQuery::Response FileQuery::Content(IConnection& connection) const
 {
     const std::string query = Communication::GetQuery(connection);
-    const std::vector<std::string_view> items = Communication::SplitItems(query, ',');
+    const std::vector<std::string_view> items = Communication::Split(query, ',');
     const std::string name = !items.empty() && !items[0].empty() ? Communication::DecodeUrl(items[0]) : std::string();
     CheckName(name);
     const std::string path = FilePath(name);

@@ -9,8 +9,8 @@
 #include "Oru/DevireController/TestDriver/Operations/KeyNames.h"
 #include "Oru/DevireController/TestDriver/tools/CommandManager/CommandManager.h"
 #include "Oru/DevireController/Web/JsonParser.h"
-#include "Oru/DevireController/Web/QueryItems.h"
 #include "Oru/DevireController/Web/Request.h"
+#include "Oru/DevireController/Web/Split.h"
 #include "Oru/DevireController/Web/ToInt.h"
 #include "Oru/Wy/Core/Exception.h"
 
@@ -41,12 +41,11 @@ const char* const LeverUri = "/lever";
 
 constexpr int DefaultJogSpeed = 10;
 
-// The pieces between plus signs; a leading or inner empty piece counts, a
-// trailing plus sign adds none, and an empty text gives none.
+// The pieces between plus signs, copied: the texts they come from are temporaries.
 std::vector<std::string> Split(std::string_view text)
 {
-    const std::vector<std::string_view> items = Communication::SplitItems(text, '+');
-    return std::vector<std::string>(items.begin(), items.end());
+    const std::vector<std::string_view> pieces = Communication::Split(text, '+');
+    return std::vector<std::string>(pieces.begin(), pieces.end());
 }
 
 bool IsNumber(const std::string& text)

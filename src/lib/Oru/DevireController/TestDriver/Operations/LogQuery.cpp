@@ -6,8 +6,8 @@
 #include "Oru/DevireController/TestDriver/Operations/FileQuery.h"
 #include "Oru/DevireController/TestDriver/Operations/IFileQuery.h"
 #include "Oru/DevireController/Web/DecodeUrl.h"
-#include "Oru/DevireController/Web/QueryItems.h"
 #include "Oru/DevireController/Web/Request.h"
+#include "Oru/DevireController/Web/Split.h"
 #include "Oru/DevireController/Web/ToInt.h"
 #include "Oru/Wy/Core/Logging/Log4CPlusLogger.h"
 
@@ -119,7 +119,7 @@ void LogQuery::Initialize()
 LogQuery::Response LogQuery::Content(IConnection& connection) const
 {
     const std::string query = Communication::GetQuery(connection);
-    const std::vector<std::string_view> items = Communication::SplitItems(query, ',');
+    const std::vector<std::string_view> items = Communication::Split(query, ',');
     const std::string name = DecodedName(items);
     const int64_t begin = items.size() >= 2 ? Communication::ToInt(items[1]) : 0;
     const int64_t end = items.size() >= 3 ? Communication::ToInt(items[2]) : 0;
@@ -129,7 +129,7 @@ LogQuery::Response LogQuery::Content(IConnection& connection) const
 LogQuery::Response LogQuery::Tail(IConnection& connection) const
 {
     const std::string query = Communication::GetQuery(connection);
-    const std::vector<std::string_view> items = Communication::SplitItems(query, ',');
+    const std::vector<std::string_view> items = Communication::Split(query, ',');
     std::string name = DecodedName(items);
     int count = DefaultTailCount;
     if (items.size() >= 2) {

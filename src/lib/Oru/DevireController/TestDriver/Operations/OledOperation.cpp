@@ -6,8 +6,8 @@
 #include "Oru/DevireController/Features/OledFeature.h"
 #include "Oru/DevireController/Module.h"
 #include "Oru/DevireController/TestDriver/Operations/IModules.h"
-#include "Oru/DevireController/Web/QueryItems.h"
 #include "Oru/DevireController/Web/Request.h"
+#include "Oru/DevireController/Web/Split.h"
 #include "Oru/DevireController/Web/ToInt.h"
 #include "Oru/Wy/Core/Exception.h"
 
@@ -47,7 +47,7 @@ std::unique_ptr<IServerResponse> OledOperation::Contrast(IConnection& connection
     if (separator == '\0')
         Contrast(std::vector<std::string_view>{text});
     else
-        Contrast(Communication::SplitItems(text, separator));
+        Contrast(Communication::Split(text, separator));
     return _factory.CreateSuccess(connection, std::string_view("OK"), "text/plain");
 }
 

@@ -5,8 +5,8 @@
 #include "Oru/DevireController/Communication/CivetWeb/Responses/ResponseFactory.h"
 #include "Oru/DevireController/Features/ColorHelper.h"
 #include "Oru/DevireController/Features/SystemPalette.h"
-#include "Oru/DevireController/Web/QueryItems.h"
 #include "Oru/DevireController/Web/Request.h"
+#include "Oru/DevireController/Web/Split.h"
 #include "Oru/Wy/Core/Exception.h"
 
 #include <sstream>
@@ -72,7 +72,7 @@ void PaletteOperation::SetColor(std::string_view text)
 {
     const char separator = Communication::FindSeparator(text, Separators);
     // Without a separator there are no arguments at all.
-    SetColor(separator == '\0' ? std::vector<std::string_view>() : Communication::SplitItems(text, separator));
+    SetColor(separator == '\0' ? std::vector<std::string_view>() : Communication::Split(text, separator));
 }
 
 void PaletteOperation::SetColor(const std::vector<std::string_view>& arguments)
