@@ -233,10 +233,8 @@ TEST_F(ApplicationModulesTest, LaterArrivalIsAcceptedOnAWaiterThreadWhileRunning
         runThread = std::this_thread::get_id();
         result = application->Run();
     });
-    ASSERT_TRUE(WaitUntil([&] {
-        const auto modules = application->AcceptedModules();
-        return modules.size() == 1 && modules[0]->GetRunState() == Module::Started;
-    }));
+    // Once the start has returned, the main loop makes no more transfers.
+    ASSERT_TRUE(WaitUntil([&] { return application->started.load(); }));
 
     simulators["late"] = std::make_shared<NotifyingModule>(PanelRecord(TypeB.type, TypeB.position), TypeB.keys);
     library->Plug(FakeUsbLibrary::Module("late", TypeB.product), simulators["late"]);

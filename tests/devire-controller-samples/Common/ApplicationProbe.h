@@ -8,6 +8,7 @@
 
 #include <unistd.h>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <string>
@@ -104,11 +105,15 @@ public:
     {
     }
 
+    // Set by the Started hook, once the controller's start has returned.
+    std::atomic<bool> started{false};
+
 protected:
     bool OnConnected(const std::shared_ptr<Oru::DevireController::Module>& module) override
     {
         return connected ? connected(module) : true;
     }
+    void Started() override { started.store(true); }
 };
 
 // Standard input replaced by a pipe for the life of the object; the test writes the keys.
