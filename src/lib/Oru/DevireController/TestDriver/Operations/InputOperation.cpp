@@ -11,6 +11,7 @@
 #include "Oru/DevireController/Web/DecodeUrl.h"
 #include "Oru/DevireController/Web/JsonParser.h"
 #include "Oru/DevireController/Web/Request.h"
+#include "Oru/DevireController/Web/Split.h"
 #include "Oru/DevireController/Web/ToInt.h"
 #include "Oru/Wy/Core/Exception.h"
 
@@ -41,22 +42,11 @@ const char* const LeverUri = "/lever";
 
 constexpr int DefaultJogSpeed = 10;
 
-// The pieces between plus signs; a leading or inner empty piece counts, a
-// trailing plus sign adds none, and an empty text gives none.
+// The pieces between plus signs, copied: the texts they come from are temporaries.
 std::vector<std::string> Split(std::string_view text)
 {
-    std::vector<std::string> pieces;
-    std::size_t start = 0;
-    while (start < text.size()) {
-        const std::size_t plus = text.find('+', start);
-        if (plus == std::string_view::npos) {
-            pieces.emplace_back(text.substr(start));
-            break;
-        }
-        pieces.emplace_back(text.substr(start, plus - start));
-        start = plus + 1;
-    }
-    return pieces;
+    const std::vector<std::string_view> pieces = Communication::Split(text, '+');
+    return std::vector<std::string>(pieces.begin(), pieces.end());
 }
 
 // The raw query string; empty when there is none.
