@@ -745,8 +745,18 @@ Controller::Response Controller::SetAuto(Communication::IConnection& connection)
         MutexLock lock(_modeMutex);
         // Already on: the routes stay as they are.
         if (!_testDriver) {
-            StartTestDriverLocked();
-            _testDriver->Initialize();
+            // A module whose notifications fail to switch off does not undo the
+            // switch: the test driver is served, and the failure is the answer.
+            std::exception_ptr failure;
+            try {
+                StartTestDriverLocked();
+            } catch (...) {
+                failure = std::current_exception();
+            }
+            if (_testDriver)
+                _testDriver->Initialize();
+            if (failure)
+                std::rethrow_exception(failure);
         }
     }
     return Factory().CreateSuccess(connection, std::string_view("OK"), "text/plain");

@@ -29,6 +29,7 @@
 #include <chrono>
 #include <future>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -75,10 +76,13 @@ public:
     std::future<void> StopNotifications() override
     {
         calls.push_back("StopNotifications");
+        if (failStop)
+            return std::async(std::launch::deferred, [] { throw std::runtime_error("notifications stay on"); });
         return Module::StopNotifications();
     }
 
     std::vector<std::string> calls;
+    bool failStop = false;
 };
 
 class ControllerTestDriverTest : public Oru::Testing::SharedWebServerTest
@@ -257,6 +261,24 @@ TEST_F(ControllerTestDriverTest, ModuleNotificationsFollowTheMode)
     EXPECT_FALSE(controller->IsTestDriverOn());
     controller->Start();
     EXPECT_EQ("Start", probe->calls.back());
+}
+
+// A module that fails to switch its notifications off: the route answers
+// the failure, and the switch has happened all the same.
+TEST_F(ControllerTestDriverTest, FailedNotificationSwitchIsTheAnswerAndTheModeIsOn)
+{
+    controller = std::make_unique<Controller>(&logger, true, server, Version::Zero(), Version::Zero());
+    controller->Initialize(bus);
+    ButtonsUpdatedCallback ignore = &IController::IgnoreButtonsUpdated;
+    auto probe = std::make_shared<NotificationProbe>(ignore);
+    controller->Connect(probe);
+    ASSERT_EQ("OK", PatchAuto("off").body);
+    probe->failStop = true;
+    const HttpAnswer answer = PatchAuto("on");
+    EXPECT_EQ("HTTP/1.1 400 Bad Request", answer.statusLine);
+    EXPECT_THAT(answer.body, HasSubstr("notifications stay on"));
+    EXPECT_EQ(AutoDocument(true), GetAuto());
+    EXPECT_EQ("HTTP/1.1 202 Working", PostKey("Menu").statusLine);
 }
 
 // A key injection lights a key through the program's handler; the main
