@@ -492,8 +492,10 @@ void Controller::Start()
 {
     // In test-driver mode the input comes from the test driver only.
     const bool testDriver = IsTestDriverOn();
+    // Kept until the waits end: a future refers to its module.
+    const auto modules = _moduleList->Current();
     std::vector<std::future<void>> futures;
-    for (const std::shared_ptr<Module>& module : *_moduleList)
+    for (const std::shared_ptr<Module>& module : *modules)
         futures.push_back(module->Start(testDriver));
     WaitForAll(futures);
 }
@@ -514,8 +516,11 @@ void Controller::Stop()
 
 void Controller::WriteModified()
 {
+    // Kept until the waits end: a write's future refers to its module, which
+    // may leave the list meanwhile.
+    const auto modules = _moduleList->Current();
     std::vector<std::future<void>> futures;
-    for (const std::shared_ptr<Module>& module : *_moduleList)
+    for (const std::shared_ptr<Module>& module : *modules)
         module->WriteModified(futures);
     Module::WaitInOrder(futures);
 }
@@ -660,8 +665,11 @@ void Controller::StartTestDriverLocked()
         counter->ended.notify_all();
     });
     _buttonsRelay->Set(_testDriver);
+    // The version of the list is kept until the waits end: a future refers to
+    // its module, which may leave the list meanwhile.
+    const auto modules = _moduleList->Current();
     std::vector<std::future<void>> futures;
-    for (const std::shared_ptr<Module>& module : *_moduleList)
+    for (const std::shared_ptr<Module>& module : *modules)
         futures.push_back(module->StopNotifications());
     WaitForAll(futures);
 }
@@ -683,8 +691,9 @@ void Controller::StopTestDriverLocked(bool notifications)
     driver.reset();
     if (!notifications)
         return;
+    const auto modules = _moduleList->Current();
     std::vector<std::future<void>> futures;
-    for (const std::shared_ptr<Module>& module : *_moduleList)
+    for (const std::shared_ptr<Module>& module : *modules)
         futures.push_back(module->StartNotifications());
     WaitForAll(futures);
 }

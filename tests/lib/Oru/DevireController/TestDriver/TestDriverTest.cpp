@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <memory>
 #include <string>
 #include <vector>
@@ -152,7 +153,7 @@ TEST_F(TestDriverTest, ClientDataIsLoggedAndTheConnectionStays)
 // A socket route that the server has already keeps its handler and clients.
 TEST_F(TestDriverTest, InitializeKeepsAnExistingEventSocket)
 {
-    int ownData = 0;
+    std::atomic<int> ownData{0};
     s.server->AddWebSocketHandler(Events, [&ownData](Communication::IConnection&, int, char*, size_t) {
         ++ownData;
         return true;
