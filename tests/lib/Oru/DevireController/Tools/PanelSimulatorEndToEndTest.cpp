@@ -234,7 +234,8 @@ TEST_P(PanelSimulatorRunTest, ServesTheTestDriverUntilASignal)
                          "\n\"color\": \"White\"");
     bool litSeen = false;
     bool ticketSeen = false;
-    for (int i = 0; i < 3 && !ticketSeen; ++i) {
+    // The first write pass may come after the connection and send every module's buttons first.
+    for (int i = 0; i < 20 && !ticketSeen; ++i) {
         const auto frame = events.Read();
         ASSERT_TRUE(frame) << "message " << i;
         if (std::regex_search(frame->payload, lit))
