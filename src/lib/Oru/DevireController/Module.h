@@ -235,6 +235,9 @@ public:
     ModuleType GetType() const;
     // Threads: any.
     const std::shared_ptr<ModuleInformation>& GetInformation() const;
+    // Created before Start, Started after it, Stopped once Stop was called.
+    // Threads: any.
+    RunState GetRunState() const { return static_cast<RunState>(_runState.load()); }
 
     // Keys of a type; every key has one LED (the jog module's single LED is
     // the LED feature's own). Throws DevireControllerException for a value

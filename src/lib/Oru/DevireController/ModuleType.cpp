@@ -64,6 +64,12 @@ const char* ModuleTypeHelper::ToString(ModuleType type)
     return index < 0 ? "Unknown" : Names[index];
 }
 
+const char* ModuleTypeHelper::ToAlias(ModuleType type)
+{
+    const int index = IndexOf(type);
+    return index < 0 ? "" : Aliases[index];
+}
+
 bool ModuleTypeHelper::TryParse(int value, ModuleType& type)
 {
     if (value < 0 || value >= TypeCount) {

@@ -36,6 +36,8 @@ public:
     static bool TryParseLetter(char letter, ModuleType& type);
     // "Unknown" for a value outside the table.
     static const char* ToString(ModuleType type);
+    // The short name users may type ("10", "W", "Tbar"...); empty outside the table.
+    static const char* ToAlias(ModuleType type);
 
     static bool TryParse(int value, ModuleType& type);
     // A type as users write it: letter, digit, name, alias, "lever" or

@@ -1,0 +1,304 @@
+// The keys program run as a child process with no modules on the real USB bus: its texts and exit codes with keys from a pipe, and its signals on a pseudo-terminal.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstring>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+const char* const Header = "handle   MODU 012345678901234\n";
+const char* const ClearBytes = "\033c\033[2J\033[1;1H";
+const char* const DeviceSyntax = "to accept specific modules, use device X Y\n"
+                                 "to reject specific modules, use reject X Y\n"
+                                 "valid device names first letter, long name or alias:\n"
+                                 "A A 10Buttons    10\n"
+                                 "G G_10ButtonsV2  10V2\n"
+                                 "B B 7Buttons     W\n"
+                                 "C C TBar         Tbar\n"
+                                 "D D Jog          Jog\n"
+                                 "E E 10Buttons    E-10Keys\n"
+                                 "F F 4Buttons     F-4Keys\n";
+const char* const Help = "On connected keyboard press:\n"
+                         "  ? or I to display this help again\n"
+                         "  c to clear text\n"
+                         "  l L to increment/decrement the logging level NoLog\n";
+// The toggle lines after "debug" (Handle, Protocol and notifications on), with Write as given.
+std::string DebugToggles(bool write)
+{
+    return std::string("  h : toggle device handle logging true\n") + "  w : toggle written packets logging " +
+           (write ? "true" : "false") +
+           "\n"
+           "  r : toggle receive packets logging false\n"
+           "  d : toggle data logging false\n"
+           "  e : toggle elapsed time logging false\n"
+           "  p : toggle protocol logging true\n"
+           "  n : toggle notifications logging true\n"
+           "  t : toggle timeout logging false\n";
+}
+
+// The keys program started with the given standard streams, in a process group
+// of its own (so that a stop signal suspends it), with default signal actions.
+pid_t Spawn(const std::vector<std::string>& words, int input, int output, int error)
+{
+    std::vector<std::string> arguments = words;
+    arguments.insert(arguments.begin(), ORU_KEYS);
+    std::vector<char*> argv;
+    for (auto& argument : arguments)
+        argv.push_back(argument.data());
+    argv.push_back(nullptr);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, input, STDIN_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, output, STDOUT_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, error, STDERR_FILENO);
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t none;
+    sigemptyset(&none);
+    sigset_t all;
+    sigfillset(&all);
+    posix_spawnattr_setsigmask(&attributes, &none);
+    posix_spawnattr_setsigdefault(&attributes, &all);
+    posix_spawnattr_setpgroup(&attributes, 0);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETPGROUP);
+    pid_t child = -1;
+    if (posix_spawn(&child, argv[0], &actions, &attributes, argv.data(), environ) != 0)
+        child = -1;
+    posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attributes);
+    return child;
+}
+
+// The child's status once it exited, died or (with `stopped`) stopped; none after ten seconds.
+std::optional<int> WaitFor(pid_t child, bool stopped = false)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (std::chrono::steady_clock::now() < deadline) {
+        int status = 0;
+        const pid_t done = waitpid(child, &status, WNOHANG | (stopped ? WUNTRACED : 0));
+        if (done == child)
+            return status;
+        if (done < 0)
+            return std::nullopt;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return std::nullopt;
+}
+
+// Everything readable from `fd` until it ends or stays silent for `quiet`.
+std::string Drain(int fd, std::chrono::milliseconds quiet = std::chrono::milliseconds(200))
+{
+    std::string text;
+    char buffer[4096];
+    for (;;) {
+        pollfd ready{fd, POLLIN, 0};
+        if (poll(&ready, 1, static_cast<int>(quiet.count())) <= 0)
+            return text;
+        const ssize_t got = read(fd, buffer, sizeof buffer);
+        if (got <= 0)
+            return text;
+        text.append(buffer, static_cast<std::size_t>(got));
+    }
+}
+
+struct ProgramCase
+{
+    const char* name;
+    std::vector<std::string> arguments;
+    // Written to the program's standard input at once; the pipe stays open.
+    std::string keys;
+    std::string output;
+};
+
+std::ostream& operator<<(std::ostream& os, const ProgramCase& c)
+{
+    return os << c.name;
+}
+
+class KeysProgramTest : public testing::TestWithParam<ProgramCase>
+{
+};
+
+const std::vector<ProgramCase> ProgramCases = {
+    {"EscapeEndsIt", {}, "\033", std::string("\n") + Header},
+    {"ArrowKeyBeginsWithEscape", {}, "\033[A", std::string("\n") + Header},
+    {"UnknownWordsAreIgnored", {"--nonsense", "x"}, "\033", std::string("\n") + Header},
+    {"Help", {"help"}, "", std::string("\n") + DeviceSyntax + Help},
+    {"QuestionMarkAfterOtherOptions", {"noblink", "/?"}, "",
+     std::string("call::DeactivateOledBlinking()\n\n") + DeviceSyntax + Help},
+    {"DeviceWithoutTypeShowsTheHelp", {"device"}, "", std::string("\n") + Help},
+    {"UnknownDevice", {"device", "A", "bogus"}, "", std::string("\nUnknown device bogus\n") + DeviceSyntax},
+    {"Noblink", {"noblink"}, "\033", std::string("call::DeactivateOledBlinking()\n\n") + Header},
+    {"DebugHelpShowsTheTogglesAndWTogglesWrite", {"debug"}, "?w?\033",
+     std::string("\n") + Header + ClearBytes + Help + DebugToggles(false) + ClearBytes + Help + DebugToggles(true)},
+    {"ClearKey", {}, "c\033", std::string("\n") + Header + ClearBytes},
+};
+
+} // namespace
+
+// Standard output byte for byte, nothing on standard error and exit status 0.
+TEST_P(KeysProgramTest, WritesItsTextsAndEndsWithStatusZero)
+{
+    const ProgramCase& expected = GetParam();
+    int input[2];
+    int output[2];
+    int error[2];
+    ASSERT_EQ(0, pipe(input));
+    ASSERT_EQ(0, pipe(output));
+    ASSERT_EQ(0, pipe(error));
+    const pid_t child = Spawn(expected.arguments, input[0], output[1], error[1]);
+    close(input[0]);
+    close(output[1]);
+    close(error[1]);
+    ASSERT_GT(child, 0);
+    ASSERT_EQ(static_cast<ssize_t>(expected.keys.size()), write(input[1], expected.keys.data(), expected.keys.size()));
+
+    const std::optional<int> status = WaitFor(child);
+    if (!status) {
+        kill(child, SIGKILL);
+        waitpid(child, nullptr, 0);
+    }
+    close(input[1]);
+    const std::string written = Drain(output[0]);
+    const std::string errors = Drain(error[0]);
+    close(output[0]);
+    close(error[0]);
+    ASSERT_TRUE(status.has_value()) << "the program did not end; it wrote:\n" << written;
+    ASSERT_TRUE(WIFEXITED(*status)) << "status " << *status;
+    EXPECT_EQ(0, WEXITSTATUS(*status));
+    EXPECT_EQ(expected.output, written);
+    EXPECT_EQ("", errors);
+}
+
+INSTANTIATE_TEST_SUITE_P(CommandLines, KeysProgramTest, testing::ValuesIn(ProgramCases),
+                         [](const testing::TestParamInfo<ProgramCase>& info) { return std::string(info.param.name); });
+
+// Standard input at its end (/dev/null) is no key and does not keep the end
+// of the program from draining its input.
+TEST(KeysEndOfInputTest, EndOfInputIsNoKeyAndTheProgramStillEnds)
+{
+    const int input = open("/dev/null", O_RDONLY | O_CLOEXEC);
+    int output[2];
+    ASSERT_EQ(0, pipe(output));
+    const pid_t child = Spawn({"device"}, input, output[1], output[1]);
+    close(input);
+    close(output[1]);
+    ASSERT_GT(child, 0);
+    const std::optional<int> status = WaitFor(child);
+    if (!status) {
+        kill(child, SIGKILL);
+        waitpid(child, nullptr, 0);
+    }
+    const std::string written = Drain(output[0]);
+    close(output[0]);
+    ASSERT_TRUE(status.has_value()) << "the program hung at its end";
+    ASSERT_TRUE(WIFEXITED(*status));
+    EXPECT_EQ(0, WEXITSTATUS(*status));
+    EXPECT_EQ(std::string("\n") + Help, written);
+}
+
+namespace {
+
+// The program on a pseudo-terminal: its standard input and output are the
+// terminal's slave side, which the test keeps open to read its settings.
+class KeysSignalTest : public testing::TestWithParam<int>
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_EQ(0, openpty(&master, &slave, nullptr, nullptr, nullptr));
+        ASSERT_EQ(0, tcgetattr(slave, &initial));
+        ASSERT_TRUE(initial.c_lflag & ICANON);
+        ASSERT_TRUE(initial.c_lflag & ECHO);
+        errors = open("/dev/null", O_WRONLY | O_CLOEXEC);
+        child = Spawn({}, slave, slave, errors);
+        ASSERT_GT(child, 0);
+        // The header comes after the set-up, which put the terminal in raw mode.
+        std::string shown;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (shown.find("handle   MODU") == std::string::npos && std::chrono::steady_clock::now() < deadline)
+            shown += Drain(master, std::chrono::milliseconds(50));
+        ASSERT_NE(std::string::npos, shown.find("handle   MODU")) << shown;
+        ASSERT_FALSE(LocalFlags() & ICANON) << "the program did not switch the terminal to raw mode";
+        ASSERT_FALSE(LocalFlags() & ECHO);
+        ASSERT_TRUE(LocalFlags() & ISIG) << "the signal keys must stay active";
+    }
+
+    void TearDown() override
+    {
+        if (child > 0 && waitpid(child, nullptr, WNOHANG) == 0) {
+            kill(child, SIGKILL);
+            waitpid(child, nullptr, 0);
+        }
+        close(errors);
+        close(slave);
+        close(master);
+    }
+
+    tcflag_t LocalFlags() const
+    {
+        termios now{};
+        tcgetattr(slave, &now);
+        return now.c_lflag;
+    }
+
+    int master = -1;
+    int slave = -1;
+    int errors = -1;
+    pid_t child = -1;
+    termios initial{};
+};
+
+} // namespace
+
+// A terminating signal ends the process by that signal, with the user's terminal settings back.
+TEST_P(KeysSignalTest, TerminatingSignalEndsTheProcessWithTheTerminalRestored)
+{
+    ASSERT_EQ(0, kill(child, GetParam()));
+    const std::optional<int> status = WaitFor(child);
+    ASSERT_TRUE(status.has_value()) << "the program did not end";
+    ASSERT_TRUE(WIFSIGNALED(*status)) << "status " << *status;
+    EXPECT_EQ(GetParam(), WTERMSIG(*status));
+    child = -1;
+    EXPECT_EQ(initial.c_lflag, LocalFlags()) << "the terminal was left in raw mode";
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, KeysSignalTest, testing::Values(SIGTERM, SIGINT, SIGHUP),
+                         [](const testing::TestParamInfo<int>& info) { return std::string(sigabbrev_np(info.param)); });
+
+// SIGTSTP: the terminal is restored while the process is suspended; once
+// continued, Run returns and the process exits with status 0.
+TEST_F(KeysSignalTest, StopSignalSuspendsThenRunReturnsAfterTheContinue)
+{
+    ASSERT_EQ(0, kill(child, SIGTSTP));
+    const std::optional<int> stopped = WaitFor(child, true);
+    ASSERT_TRUE(stopped.has_value()) << "the program did not stop";
+    ASSERT_TRUE(WIFSTOPPED(*stopped)) << "status " << *stopped;
+    EXPECT_EQ(SIGTSTP, WSTOPSIG(*stopped));
+    EXPECT_EQ(initial.c_lflag, LocalFlags()) << "the suspended program left the terminal in raw mode";
+
+    ASSERT_EQ(0, kill(child, SIGCONT));
+    const std::optional<int> status = WaitFor(child);
+    ASSERT_TRUE(status.has_value()) << "the program did not end after the continue";
+    ASSERT_TRUE(WIFEXITED(*status)) << "status " << *status;
+    EXPECT_EQ(0, WEXITSTATUS(*status));
+    child = -1;
+    EXPECT_EQ(initial.c_lflag, LocalFlags());
+}
