@@ -1,6 +1,7 @@
 // Request information and body reading over civetweb.
 #include "Oru/DevireController/Web/Request.h"
 
+#include "Oru/DevireController/Web/DecodeUrl.h"
 #include "Oru/Wy/Core/Exception.h"
 
 #include <civetweb.h>
@@ -12,6 +13,18 @@ const RequestInfo& GetInfo(const IConnection& connection)
     const RequestInfo* info = mg_get_request_info(&connection);
     PRECONDITION(info);
     return *info;
+}
+
+std::string GetQuery(const IConnection& connection)
+{
+    const RequestInfo& info = GetInfo(connection);
+    return info.query_string == nullptr ? std::string() : std::string(info.query_string);
+}
+
+std::string GetDecodedQuery(const IConnection& connection)
+{
+    const std::string raw = GetQuery(connection);
+    return raw.empty() ? raw : DecodeUrl(raw);
 }
 
 std::string GetBody(IConnection& connection)

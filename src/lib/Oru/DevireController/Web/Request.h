@@ -14,6 +14,12 @@ constexpr long long MaxBodyLength = 1024 * 1024;
 // PreCondition "PreCondition info" when civetweb has none.
 const RequestInfo& GetInfo(const IConnection& connection);
 
+// The query string unchanged (not URL-decoded); empty when there is none.
+// GetInfo's PreCondition when civetweb has no request information.
+std::string GetQuery(const IConnection& connection);
+// The query string URL-decoded by DecodeUrl ('+' stays '+'); empty when there is none.
+std::string GetDecodedQuery(const IConnection& connection);
+
 // Empty when the request announces no length. A length above MaxBodyLength is
 // refused with PreCondition; otherwise the result holds the bytes that arrived,
 // at most the announced length.

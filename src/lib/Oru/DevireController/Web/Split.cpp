@@ -19,4 +19,13 @@ std::vector<std::string_view> Split(std::string_view text, char separator)
     return pieces;
 }
 
+char FindSeparator(std::string_view text, std::string_view candidates)
+{
+    for (const char candidate : candidates) {
+        if (text.find(candidate) != std::string_view::npos)
+            return candidate;
+    }
+    return '\0';
+}
+
 } // namespace Oru::DevireController::Communication

@@ -41,6 +41,17 @@ protected:
         });
     }
 
+    void AddQueryRoutes()
+    {
+        const ResponseFactory& f = s.factory;
+        s.server->AddGetHandler("/raw", [&f](IConnection& c) {
+            return f.CreateSuccess(c, "[" + GetQuery(c) + "]", "text/plain");
+        });
+        s.server->AddGetHandler("/decoded", [&f](IConnection& c) {
+            return f.CreateSuccess(c, "[" + GetDecodedQuery(c) + "]", "text/plain");
+        });
+    }
+
     std::string Echo(const std::string& rawRequest) const { return ParseAnswer(HttpExchange(s.Port(), rawRequest)).body; }
 };
 
@@ -91,6 +102,28 @@ TEST_F(RequestTest, InfoCarriesQueryAddressAndLength)
               "name=F5-2x5&key=a%20b|127.0.0.1|-1");
     EXPECT_EQ(ParseAnswer(HttpRequest(s.Port(), "GET", "/info")).body, "(none)|127.0.0.1|-1");
     EXPECT_EQ(DecodeUrl("name=F5-2x5&key=a%20b"), "name=F5-2x5&key=a b");
+}
+
+// The raw query keeps its escapes; the decoded one keeps '+'; none and an
+// empty query are both empty.
+TEST_F(RequestTest, QueryRawAndDecoded)
+{
+    AddQueryRoutes();
+    const struct
+    {
+        const char* uri;
+        const char* raw;
+        const char* decoded;
+    } cases[] = {
+        {"?a%20b+c", "[a%20b+c]", "[a b+c]"},
+        {"", "[]", "[]"},
+        {"?", "[]", "[]"},
+        {"?%2C", "[%2C]", "[,]"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(c.raw, s.GetAnswer(std::string("/raw") + c.uri).body) << c.uri;
+        EXPECT_EQ(c.decoded, s.GetAnswer(std::string("/decoded") + c.uri).body) << c.uri;
+    }
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+using Oru::DevireController::Communication::FindSeparator;
 using Oru::DevireController::Communication::Split;
 
 namespace {
@@ -29,12 +30,22 @@ TEST(SplitTest, PiecesBetweenSeparators)
         {"two", "a=b=c", {"a", "b", "c"}},
         {"adjacent", "a==b", {"a", "", "b"}},
         {"separator alone", "=", {""}},
+        {"two trailing", "a==", {"a", ""}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const std::vector<std::string_view> pieces = Split(c.text, '=');
         EXPECT_EQ(c.pieces, std::vector<std::string>(pieces.begin(), pieces.end()));
     }
+}
+
+TEST(SplitTest, FindSeparatorTakesTheFirstCandidatePresent)
+{
+    EXPECT_EQ(' ', FindSeparator("a 1,2", " ,+"));
+    EXPECT_EQ(',', FindSeparator("a+1,2", " ,+"));
+    EXPECT_EQ('+', FindSeparator("a+1", " ,+"));
+    EXPECT_EQ('\0', FindSeparator("a1", " ,+"));
+    EXPECT_EQ('\0', FindSeparator("", " ,+"));
 }
 
 } // namespace

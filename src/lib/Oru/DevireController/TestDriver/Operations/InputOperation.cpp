@@ -8,7 +8,6 @@
 #include "Oru/DevireController/TestDriver/Operations/IconNames.h"
 #include "Oru/DevireController/TestDriver/Operations/KeyNames.h"
 #include "Oru/DevireController/TestDriver/tools/CommandManager/CommandManager.h"
-#include "Oru/DevireController/Web/DecodeUrl.h"
 #include "Oru/DevireController/Web/JsonParser.h"
 #include "Oru/DevireController/Web/Request.h"
 #include "Oru/DevireController/Web/Split.h"
@@ -47,20 +46,6 @@ std::vector<std::string> Split(std::string_view text)
 {
     const std::vector<std::string_view> pieces = Communication::Split(text, '+');
     return std::vector<std::string>(pieces.begin(), pieces.end());
-}
-
-// The raw query string; empty when there is none.
-std::string RawQuery(const IConnection& connection)
-{
-    const Communication::RequestInfo& info = Communication::GetInfo(connection);
-    return info.query_string == nullptr ? std::string() : std::string(info.query_string);
-}
-
-// The URL-decoded query ('+' stays '+'); empty when there is none.
-std::string QueryText(const IConnection& connection)
-{
-    const std::string raw = RawQuery(connection);
-    return raw.empty() ? raw : Communication::DecodeUrl(raw);
 }
 
 bool IsNumber(const std::string& text)
@@ -222,7 +207,7 @@ Json::Value InputOperation::Body(IConnection& connection)
 
 InputOperation::Response InputOperation::Key(IConnection& connection)
 {
-    const std::vector<std::string> action = Split(QueryText(connection));
+    const std::vector<std::string> action = Split(Communication::GetDecodedQuery(connection));
     const std::string body = Communication::GetBody(connection);
     PRECONDITION(body.empty() != action.empty(), "Provide key name as ?param or json in body");
     int ticket = 0;
@@ -241,7 +226,7 @@ InputOperation::Response InputOperation::Key(IConnection& connection)
 InputOperation::Response InputOperation::Jog(IConnection& connection)
 {
     Json::Value value = Body(connection);
-    const std::string text = QueryText(connection);
+    const std::string text = Communication::GetDecodedQuery(connection);
     if (IsNumber(text)) {
         if (text.back() == 's') {
             const long long n = Communication::ToInt(text);
@@ -257,7 +242,7 @@ InputOperation::Response InputOperation::Jog(IConnection& connection)
 InputOperation::Response InputOperation::Rewind(IConnection& connection)
 {
     Json::Value value = Body(connection);
-    const std::string text = QueryText(connection);
+    const std::string text = Communication::GetDecodedQuery(connection);
     int speed = -DefaultJogSpeed;
     if (IsNumber(text) || value.isMember("speed")) {
         const int n = IsNumber(text) ? Communication::ToInt(text) : value["speed"].asInt();
@@ -270,7 +255,7 @@ InputOperation::Response InputOperation::Rewind(IConnection& connection)
 InputOperation::Response InputOperation::Forward(IConnection& connection)
 {
     Json::Value value = Body(connection);
-    const std::string text = QueryText(connection);
+    const std::string text = Communication::GetDecodedQuery(connection);
     int speed = DefaultJogSpeed;
     if (IsNumber(text))
         speed = Communication::ToInt(text);
@@ -283,7 +268,7 @@ InputOperation::Response InputOperation::Lever(IConnection& connection)
 {
     Json::Value value = Body(connection);
     value["inputKey"] = "TBar";
-    const std::string text = QueryText(connection);
+    const std::string text = Communication::GetDecodedQuery(connection);
     if (!text.empty())
         value["targetValue"] = Communication::ToInt(text);
     // One insertion, so that lines of two requests do not interleave.
@@ -311,7 +296,7 @@ InputOperation::Response SetDefault(const Communication::ResponseFactory& factor
                                     int lower, int upper, const char* message,
                                     const std::function<void(milliseconds)>& store)
 {
-    const std::string text = RawQuery(connection);
+    const std::string text = Communication::GetQuery(connection);
     const int n = Communication::ToInt(text);
     if (n < lower || n > upper) {
         return factory.CreateClientFailure(

@@ -1,6 +1,8 @@
 // Level translation and forwarding of log statements to log4cplus.
 #include "Oru/Wy/Core/Logging/Log4CPlusLogger.h"
 
+#include <log4cplus/fileappender.h>
+
 namespace oru::logging::impl_log4cplus {
 
 Log4CPlusLogger::Log4CPlusLogger(log4cplus::Logger logger) : _logger(std::move(logger))
@@ -33,6 +35,35 @@ Log4CPlusLogger::Level Log4CPlusLogger::GetLevel()
 std::string Log4CPlusLogger::GetName() const
 {
     return _logger.getName();
+}
+
+namespace {
+
+// log4cplus keeps the file name of its file appenders protected; a member
+// pointer named through a derived class reads it from any of them.
+struct FileNameOf : log4cplus::FileAppenderBase
+{
+    static const log4cplus::tstring& Get(const log4cplus::FileAppenderBase& appender)
+    {
+        return appender.*(&FileNameOf::filename);
+    }
+};
+
+} // namespace
+
+std::string Log4CPlusLogger::FilePath() const
+{
+    const log4cplus::tstring rootName = log4cplus::Logger::getRoot().getName();
+    log4cplus::Logger logger = _logger;
+    for (;;) {
+        for (const log4cplus::SharedAppenderPtr& appender : logger.getAllAppenders()) {
+            if (const auto* file = dynamic_cast<const log4cplus::FileAppenderBase*>(appender.get()))
+                return FileNameOf::Get(*file);
+        }
+        if (!logger.getAdditivity() || logger.getName() == rootName)
+            return {};
+        logger = logger.getParent();
+    }
 }
 
 log4cplus::LogLevel Log4CPlusLogger::Level2Log4cplusLevel(Level level)

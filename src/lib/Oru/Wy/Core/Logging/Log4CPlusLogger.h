@@ -26,6 +26,11 @@ public:
     Level GetLevel() override;
 
     std::string GetName() const;
+    // The file of the first file appender that receives this logger's
+    // records: its own appenders in their order, then, while additivity
+    // holds, those of each ancestor up to the root. Empty when none is a
+    // file appender. Not while another thread reconfigures log4cplus.
+    std::string FilePath() const;
 
     // A value that is no front-end level (NoLog among them) gives OFF.
     static log4cplus::LogLevel Level2Log4cplusLevel(Level level);

@@ -14,7 +14,6 @@
 #include <gtest/gtest.h>
 
 #include <memory>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -34,10 +33,16 @@ Features::ColorRgb Of(SystemColor color)
 // The "name" values of a text, in order.
 std::vector<std::string> Names(const std::string& text)
 {
-    static const std::regex name("\"name\": \"([^\"]*)\"");
+    static const std::string key = "\"name\": \"";
     std::vector<std::string> names;
-    for (auto it = std::sregex_iterator(text.begin(), text.end(), name); it != std::sregex_iterator(); ++it)
-        names.push_back((*it)[1]);
+    for (std::size_t at = text.find(key); at != std::string::npos; at = text.find(key, at)) {
+        at += key.size();
+        const std::size_t end = text.find('"', at);
+        if (end == std::string::npos)
+            break;
+        names.push_back(text.substr(at, end - at));
+        at = end + 1;
+    }
     return names;
 }
 

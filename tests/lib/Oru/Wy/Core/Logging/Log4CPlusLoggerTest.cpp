@@ -5,6 +5,7 @@
 
 #include "Log4CPlusTesting.h"
 
+#include <log4cplus/fileappender.h>
 #include <log4cplus/hierarchy.h>
 
 #include <gtest/gtest.h>
@@ -134,4 +135,30 @@ TEST(Log4CPlusLoggerTest, StatementAtNoLevelReachesLog4cplusAsOff)
     const auto events = appender->Events();
     ASSERT_EQ(1u, events.size());
     EXPECT_EQ(log4cplus::OFF_LOG_LEVEL, events[0].level);
+}
+
+// The log routes serve the file this reports: it must be the file that the
+// logger's records reach, through its ancestors too, and only through them
+// while additivity lets records pass.
+TEST(Log4CPlusLoggerTest, FilePathOfTheFileAppenderThatReceivesTheRecords)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const std::string rootFile = folder.path().toStdString() + "/root.log";
+    const std::string ownFile = folder.path().toStdString() + "/own.log";
+    log4cplus::Logger child = log4cplus::Logger::getInstance("files.child");
+    const Log4CPlusLogger logger(child);
+    EXPECT_EQ("", logger.FilePath());
+
+    Record("files.child");
+    EXPECT_EQ("", logger.FilePath());
+    log4cplus::Logger::getRoot().addAppender(log4cplus::SharedAppenderPtr(new log4cplus::FileAppender(rootFile)));
+    EXPECT_EQ(rootFile, logger.FilePath());
+    EXPECT_EQ(rootFile, Log4CPlusLogger(log4cplus::Logger::getRoot()).FilePath());
+
+    log4cplus::Logger::getInstance("files").addAppender(
+        log4cplus::SharedAppenderPtr(new log4cplus::FileAppender(ownFile)));
+    EXPECT_EQ(ownFile, logger.FilePath());
+    child.setAdditivity(false);
+    EXPECT_EQ("", logger.FilePath());
 }
