@@ -8,13 +8,10 @@
 #include "Oru/DevireController/TestDriver/Operations/Button.h"
 #include "Oru/DevireController/TestDriver/Operations/IModules.h"
 #include "Oru/DevireController/TestDriver/Operations/IconNames.h"
-#include "Oru/DevireController/Web/DecodeUrl.h"
 #include "Oru/DevireController/Web/Request.h"
 #include "Oru/DevireController/Web/Split.h"
 #include "Oru/Wy/Core/Exception.h"
 #include "Oru/Wy/Core/ToLower.h"
-
-#include <civetweb.h>
 
 #include <string>
 
@@ -25,15 +22,6 @@ using Communication::IConnection;
 namespace {
 
 const char* const ButtonUri = "/button";
-
-// The URL-decoded query ('+' stays '+'); empty when there is none.
-std::string DecodedQuery(const IConnection& connection)
-{
-    const Communication::RequestInfo& info = Communication::GetInfo(connection);
-    if (info.query_string == nullptr || *info.query_string == '\0')
-        return {};
-    return Communication::DecodeUrl(info.query_string);
-}
 
 bool IsShift(std::string_view text)
 {
@@ -61,19 +49,18 @@ void ButtonOperation::AddRoutes(Communication::IWebServer& server, const std::st
 
 ButtonOperation::Response ButtonOperation::Set(IConnection& connection)
 {
-    Set(std::string_view(DecodedQuery(connection)));
+    Set(std::string_view(Communication::GetDecodedQuery(connection)));
     return _factory.CreateSuccess(connection, "OK", "text/plain");
 }
 
 void ButtonOperation::Set(std::string_view text)
 {
-    for (const char separator : Separators) {
-        if (text.find(separator) != std::string_view::npos) {
-            Set(Communication::Split(text, separator));
-            return;
-        }
-    }
-    Set(std::vector<std::string_view>{text});
+    // The first separator in the list's order that occurs anywhere; none: one argument, which may be empty.
+    const char separator = Communication::FindSeparator(text, Separators);
+    if (separator == '\0')
+        Set(std::vector<std::string_view>{text});
+    else
+        Set(Communication::Split(text, separator));
 }
 
 void ButtonOperation::Set(std::vector<std::string_view>&& arguments)

@@ -6,8 +6,6 @@
 #include "Oru/DevireController/TestDriver/Operations/ButtonsPrinter.h"
 #include "Oru/DevireController/Web/Request.h"
 
-#include <civetweb.h>
-
 #include <sstream>
 #include <string>
 
@@ -21,13 +19,6 @@ const char* const ButtonsUri = "/buttons";
 const char* const ButtonUri = "/button";
 const char* const KeysUri = "/keys";
 const char* const KeysBriefUri = "/keys/brief";
-
-// The query string as it arrives; empty when there is none.
-std::string Query(const IConnection& connection)
-{
-    const Communication::RequestInfo& info = Communication::GetInfo(connection);
-    return info.query_string == nullptr ? std::string() : std::string(info.query_string);
-}
 
 } // namespace
 
@@ -54,7 +45,7 @@ void ButtonQuery::Remove(Communication::IWebServer& server, const std::string& p
 template <class Write>
 ButtonQuery::Response ButtonQuery::Answer(IConnection& connection, Write&& write) const
 {
-    const std::string query = Query(connection);
+    const std::string query = Communication::GetQuery(connection);
     ButtonPrinter printer(_printer);
     ButtonsPrinter documents(_modules, printer);
     documents.SetDefaultOptions();

@@ -9,13 +9,10 @@
 #include "Oru/DevireController/Module.h"
 #include "Oru/DevireController/TestDriver/Operations/Button.h"
 #include "Oru/DevireController/TestDriver/Operations/IModules.h"
-#include "Oru/DevireController/Web/DecodeUrl.h"
 #include "Oru/DevireController/Web/Request.h"
 #include "Oru/DevireController/Web/Split.h"
 #include "Oru/DevireController/Web/ToInt.h"
 #include "Oru/Wy/Core/Exception.h"
-
-#include <civetweb.h>
 
 #include <sstream>
 #include <string>
@@ -36,15 +33,6 @@ const char* const IntensityUri = "/led/intensity";
 
 const char* const Usage = "Specify arguments ?[ModuleName,]color[,blinkColor]";
 constexpr std::string_view BlinkPrefix = "blink";
-
-// The URL-decoded query ('+' stays '+'); empty when there is none.
-std::string DecodedQuery(const IConnection& connection)
-{
-    const Communication::RequestInfo& info = Communication::GetInfo(connection);
-    if (info.query_string == nullptr || *info.query_string == '\0')
-        return {};
-    return Communication::DecodeUrl(info.query_string);
-}
 
 bool IsBlink(std::string_view text)
 {
@@ -86,7 +74,7 @@ void LedOperation::Remove(Communication::IWebServer& server, const std::string& 
 
 LedOperation::Response LedOperation::SetLeds(IConnection& connection)
 {
-    Set(DecodedQuery(connection));
+    Set(Communication::GetDecodedQuery(connection));
     return _factory.CreateSuccess(connection, "OK", "text/plain");
 }
 
@@ -100,21 +88,18 @@ LedOperation::Response LedOperation::GetIntensity(IConnection& connection) const
 
 LedOperation::Response LedOperation::SetIntensity(IConnection& connection)
 {
-    SetIntensity(DecodedQuery(connection));
+    SetIntensity(Communication::GetDecodedQuery(connection));
     return _factory.CreateSuccess(connection, "OK", "text/plain");
 }
 
 void LedOperation::Set(std::string_view text)
 {
-    // The first separator in the list's order that occurs anywhere.
-    for (const char separator : Separators) {
-        if (text.find(separator) != std::string_view::npos) {
-            Set(Communication::Split(text, separator));
-            return;
-        }
-    }
-    // No separator: one argument, which may be empty.
-    Set(std::vector<std::string_view>{text});
+    // The first separator in the list's order that occurs anywhere; none: one argument, which may be empty.
+    const char separator = Communication::FindSeparator(text, Separators);
+    if (separator == '\0')
+        Set(std::vector<std::string_view>{text});
+    else
+        Set(Communication::Split(text, separator));
 }
 
 void LedOperation::Set(std::vector<std::string_view>&& arguments)

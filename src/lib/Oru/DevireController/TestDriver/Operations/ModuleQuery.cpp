@@ -13,8 +13,6 @@
 #include "Oru/DevireController/Web/JsonMembers.h"
 #include "Oru/DevireController/Web/Request.h"
 
-#include <civetweb.h>
-
 #include <cstdlib>
 #include <sstream>
 
@@ -29,13 +27,6 @@ namespace {
 const char* const ModuleCountUri = "/moduleCount";
 const char* const ModulesUri = "/modules";
 const char* const ModuleUri = "/module";
-
-// The query string as it arrives; empty when there is none.
-std::string Query(const IConnection& connection)
-{
-    const Communication::RequestInfo& info = Communication::GetInfo(connection);
-    return info.query_string == nullptr ? std::string() : std::string(info.query_string);
-}
 
 constexpr unsigned StateCount = static_cast<unsigned>(ModuleState::Flashing) + 1;
 
@@ -139,7 +130,7 @@ std::unique_ptr<IServerResponse> ModuleQuery::GetModules(IConnection& connection
 std::unique_ptr<IServerResponse> ModuleQuery::GetModule(IConnection& connection) const
 {
     std::ostringstream text;
-    LogModule(text, Query(connection));
+    LogModule(text, Communication::GetQuery(connection));
     return _factory.CreateSuccess(connection, text, "application/json");
 }
 

@@ -5,7 +5,6 @@
 #include "Oru/DevireController/Communication/CivetWeb/Responses/ResponseFactory.h"
 #include "Oru/DevireController/TestDriver/Operations/IFileQuery.h"
 #include "Oru/DevireController/TestDriver/Operations/ScreenFolder.h"
-#include "Oru/DevireController/Web/DecodeUrl.h"
 #include "Oru/DevireController/Web/Request.h"
 #include "Oru/ResourcesLibrary/FrameBuffer/FrameBuffer.h"
 #include "Oru/ResourcesLibrary/Image/FileFormat.h"
@@ -13,7 +12,6 @@
 #include "Oru/Wy/Core/Exception.h"
 #include "Oru/Wy/Core/Path.h"
 
-#include <civetweb.h>
 #include <fcntl.h>
 
 #include <sstream>
@@ -31,19 +29,10 @@ const char* const FileUri = "/file";
 const char* const ContentUri = "/content";
 const char* const SaveUri = "/save";
 
-// The URL-decoded query; empty when there is none.
-std::string DecodedQuery(const IConnection& connection)
-{
-    const Communication::RequestInfo& info = Communication::GetInfo(connection);
-    if (info.query_string == nullptr || *info.query_string == '\0')
-        return {};
-    return Communication::DecodeUrl(info.query_string);
-}
-
 // The query of a screen route: a name inside the folder, or nothing.
 std::string ScreenName(const IConnection& connection)
 {
-    std::string name = DecodedQuery(connection);
+    std::string name = Communication::GetDecodedQuery(connection);
     if (!name.empty())
         ScreenFolder::CheckName(name);
     return name;

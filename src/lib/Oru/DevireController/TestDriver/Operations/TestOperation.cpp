@@ -4,11 +4,8 @@
 #include "Oru/DevireController/Communication/CivetWeb/IWebServer.h"
 #include "Oru/DevireController/Communication/CivetWeb/Responses/ResponseFactory.h"
 #include "Oru/DevireController/TestDriver/Operations/ILogQuery.h"
-#include "Oru/DevireController/Web/DecodeUrl.h"
 #include "Oru/DevireController/Web/Request.h"
 #include "Oru/Wy/Core/Logging/LogMacros.h"
-
-#include <civetweb.h>
 
 #include <utility>
 
@@ -20,15 +17,6 @@ namespace {
 
 const char* const BeginUri = "/begin";
 const char* const EndUri = "/end";
-
-// The URL-decoded query; empty when there is none.
-std::string DecodedQuery(const IConnection& connection)
-{
-    const Communication::RequestInfo& info = Communication::GetInfo(connection);
-    if (info.query_string == nullptr || *info.query_string == '\0')
-        return {};
-    return Communication::DecodeUrl(info.query_string);
-}
 
 } // namespace
 
@@ -52,7 +40,7 @@ void TestOperation::Remove(Communication::IWebServer& server, const std::string&
 
 TestOperation::Response TestOperation::Begin(IConnection& connection)
 {
-    std::string name = DecodedQuery(connection);
+    std::string name = Communication::GetDecodedQuery(connection);
     Oru::Wy::Core::MutexLock lock(_mutex);
     _testName = std::move(name);
     // A log that cannot be measured fails here: the name is already the new one.
