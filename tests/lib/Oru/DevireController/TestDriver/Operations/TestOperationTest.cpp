@@ -2,6 +2,7 @@
 #include "Oru/DevireController/TestDriver/Operations/TestOperation.h"
 
 #include "support/FakeLogQuery.h"
+#include "support/FileLogger.h"
 #include "support/RouteAnswers.h"
 #include "support/TemporaryFolder.h"
 #include "support/TextFiles.h"
@@ -13,7 +14,6 @@
 #include <atomic>
 #include <filesystem>
 #include <fstream>
-#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -28,27 +28,6 @@ void Append(const std::filesystem::path& path, const std::string& text)
 {
     std::ofstream(path, std::ios::app | std::ios::binary) << text;
 }
-
-// Appends "<message>\n" to the log file for every record its level admits.
-class FileLogger : public Oru::Wy::Core::ILogger
-{
-public:
-    explicit FileLogger(std::filesystem::path path) : _path(std::move(path)) {}
-
-    void Log(Level, const std::string& message, const char*, unsigned int) override
-    {
-        std::lock_guard<std::mutex> lock(_mutex);
-        Append(_path, message + "\n");
-    }
-    void SetLevel(Level level) override { _level = level; }
-    Level GetLevel() override { return _level; }
-
-private:
-    const std::filesystem::path _path;
-    std::atomic<Level> _level{Level::Trace};
-    // Guards the appends of several worker threads.
-    std::mutex _mutex;
-};
 
 class TestOperationTest : public Oru::Testing::SharedWebServerTest
 {
@@ -66,7 +45,7 @@ protected:
 
     Oru::Testing::TemporaryFolder folder{"test-markers"};
     const std::filesystem::path log = folder.Path() / "devire.all.log";
-    FileLogger logger{log};
+    Oru::Testing::FileLogger logger{log};
     Oru::Testing::FakeLogQuery logs{log};
     TestOperation markers{&logger, s.factory, logs, log.string()};
 };
