@@ -69,7 +69,6 @@ struct WebServerUnderTest
     RecordingLogger logger;
     std::unique_ptr<Oru::DevireController::Communication::IWebServer> server;
 
-private:
     // The uris of the listing's lines "<method> http://<address>:<port><uri>"
     // and "WebSocket ws://<address>:<port><uri>"; the first line names the root.
     std::set<std::string> ListedUris() const
@@ -89,6 +88,7 @@ private:
         return uris;
     }
 
+private:
     size_t Count(const std::string& message) const
     {
         const auto messages = logger.Messages();

@@ -7,8 +7,11 @@
 #include "Oru/DevireController/Communication/CivetWeb/IWebServer.h"
 #include "Oru/DevireController/Communication/CivetWeb/Responses/ResponseFactory.h"
 #include "Oru/DevireController/Communication/CivetWeb/WebServer.h"
+#include "Oru/DevireController/Communication/DesignWebServices.h"
+#include "Oru/DevireController/Communication/InfoWebServices.h"
 #include "Oru/DevireController/Communication/PacketLogger.h"
 #include "Oru/DevireController/Communication/PacketToStream.h"
+#include "Oru/DevireController/Communication/PublicWebServices.h"
 #include "Oru/DevireController/Controller/DialFilterProvider.h"
 #include "Oru/DevireController/Controller/LeverFilterProvider.h"
 #include "Oru/DevireController/Features/OledFeature.h"
@@ -168,6 +171,10 @@ Application::~Application()
         MutexLock lock(_modulesMutex);
         _acceptedModules.clear();
     }
+    // The controller leaves a server it was given running; its routes refer to
+    // the controller, the module lookup and the bundles, so serving ends first.
+    if (_webServer)
+        _webServer->Stop();
     _controller.reset();
     JoinWaiters();
     _bus.reset();
@@ -943,14 +950,7 @@ void Application::UpdateIconsOffset()
 }
 
 // --- The application's own web server ---
-//
-// TODO: mount the service bundles here once they exist: in InitializeWebServer
-// the public services (PublicWebServicesFactory with the response factory and
-// the logger), in InitializeInfoServices the info services and in
-// InitializeDesignServices the design services (InfoWebServicesFactory and
-// DesignWebServicesFactory with the response factory, the module lookup and
-// the logger), each kept in its member and added under the prefix "". Until
-// then the server offers its default routes.
+// Each bundle is added once, unless the server already answers its marker route.
 
 void Application::InitializeWebServer()
 {
@@ -960,21 +960,24 @@ void Application::InitializeWebServer()
     _webServer->Initialize(_webPort, ::DefaultWebDirectory);
     _webServer->AddDefaultRoutes();
     if (!_webServer->HasUri("/versions")) {
-        // The public services go here (see above).
+        _publicServices = Communication::PublicWebServicesFactory(*_responseFactory, _logger).Create();
+        _publicServices->AddRoutes(*_webServer, "");
     }
 }
 
 void Application::InitializeInfoServices()
 {
     if (!_webServer->HasUri("/controller/modules")) {
-        // The info services go here (see above).
+        _infoServices = Communication::InfoWebServicesFactory(*_responseFactory, *_modules, _logger).Create();
+        _infoServices->AddRoutes(*_webServer, "");
     }
 }
 
 void Application::InitializeDesignServices()
 {
     if (!_webServer->HasUri("/controller/palette")) {
-        // The design services go here (see above).
+        _designServices = Communication::DesignWebServicesFactory(*_responseFactory, *_modules, _logger).Create();
+        _designServices->AddRoutes(*_webServer, "");
     }
 }
 

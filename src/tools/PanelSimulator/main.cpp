@@ -1,6 +1,7 @@
 // panel-simulator: the controller in test-driver mode over the fake bus, served on a loopback address until SIGINT or SIGTERM.
 #include "Oru/DevireController/Communication/CivetWeb/IWebServer.h"
 #include "Oru/DevireController/Communication/CivetWeb/Responses/ResponseFactory.h"
+#include "Oru/DevireController/Communication/PublicWebServices.h"
 #include "Oru/DevireController/Controller/IController.h"
 #include "Oru/DevireController/Fakes/AcknowledgingCommunication.h"
 #include "Oru/DevireController/Fakes/FakeBus.h"
@@ -52,13 +53,21 @@ struct Options
     int port = 52720;
     // Empty: the legacy panel's five modules.
     std::vector<ModuleType> modules;
+    // The public web services' log and screenshot folders.
+    Communication::PublicWebServicesSettings services;
 };
 
-const char* const Usage = "usage: panel-simulator [--modules LETTERS] [--address ADDRESS] [--port PORT]\n"
-                          "  --modules  module type letters separated by commas (A to G), such as E,B,C,D;\n"
-                          "             default: the legacy panel's five modules (E,A,B,C,D)\n"
-                          "  --address  the address to listen on (default 127.0.0.1)\n"
-                          "  --port     the port to listen on (default 52720; 0 picks a free one)\n";
+const char* const Usage =
+    "usage: panel-simulator [--modules LETTERS] [--address ADDRESS] [--port PORT]\n"
+    "                       [--log-folder FOLDER] [--screenshot-folder FOLDER]\n"
+    "  --modules            module type letters separated by commas (A to G), such as E,B,C,D;\n"
+    "                       default: the legacy panel's five modules (E,A,B,C,D)\n"
+    "  --address            the address to listen on (default 127.0.0.1)\n"
+    "  --port               the port to listen on (default 52720; 0 picks a free one)\n"
+    "  --log-folder         the folder of the log routes and test markers\n"
+    "                       (default /var/log/ORULogs/pmx-wyn/devire, file devire.all.log)\n"
+    "  --screenshot-folder  the folder of the screen routes' files (default /tmp/screenshot)\n"
+    "The environment variable osVersionFilePath must name the OS version file (an absolute path).\n";
 
 std::vector<ModuleType> ParseModules(const std::string& text)
 {
@@ -105,7 +114,8 @@ std::optional<Options> ParseOptions(int argc, char** argv)
         }
         if (name == "--help" || name == "-h")
             return std::nullopt;
-        if (name != "--modules" && name != "--address" && name != "--port")
+        if (name != "--modules" && name != "--address" && name != "--port" && name != "--log-folder" &&
+            name != "--screenshot-folder")
             throw std::invalid_argument("unknown option \"" + name + "\"");
         if (!value) {
             if (index + 1 >= argc)
@@ -116,11 +126,19 @@ std::optional<Options> ParseOptions(int argc, char** argv)
             options.modules = ParseModules(*value);
         else if (name == "--address")
             options.address = *value;
+        else if (name == "--log-folder")
+            options.services.logFolder = *value;
+        else if (name == "--screenshot-folder")
+            options.services.screenshotFolder = *value;
         else
             options.port = ParsePort(*value);
     }
     if (options.address.empty())
         throw std::invalid_argument("--address: empty");
+    if (options.services.logFolder.empty())
+        throw std::invalid_argument("--log-folder: empty");
+    if (options.services.screenshotFolder.empty())
+        throw std::invalid_argument("--screenshot-folder: empty");
     return options;
 }
 
@@ -247,11 +265,17 @@ std::string Letters(const std::vector<ModuleType>& types)
 int Run(const Options& options, const sigset_t& stopSignals)
 {
     Communication::ResponseFactory factory;
+    // Made before anything is served, and kept until the server stopped. The
+    // controller then attaches the info and design web services, which the
+    // server lacks.
+    const std::shared_ptr<Communication::PublicWebServices> publicServices =
+        Communication::PublicWebServicesFactory(factory, nullptr, options.services).Create();
     std::shared_ptr<Communication::IWebServer> server =
         Communication::IWebServer::Create(factory, nullptr, options.address);
     // No document root: the simulator serves no files.
     server->Initialize(options.port, "");
     server->AddDefaultRoutes();
+    publicServices->AddRoutes(*server, "");
 
     Waiters waiters;
     std::unique_ptr<IController> controller =

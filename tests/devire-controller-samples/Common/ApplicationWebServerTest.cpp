@@ -6,6 +6,7 @@
 
 #include "support/FakeUsbLibrary.h"
 #include "support/LoopbackHttpClient.h"
+#include "support/OsVersionFile.h"
 
 #include <gtest/gtest.h>
 
@@ -36,6 +37,8 @@ protected:
         return *application;
     }
 
+    // The public services read the OS version file that osVersionFilePath names.
+    Oru::Testing::OsVersionFile osVersion;
     Arguments arguments;
     std::unique_ptr<ApplicationProbe> application;
 };
@@ -96,6 +99,9 @@ TEST_F(ApplicationWebServerTest, TestDriverRoutesOnlyWithTheOption)
         for (const char* uri : {"/controller/input/key", "/controller/input/lever", "/controller/auto", "/controller/events"})
             EXPECT_EQ(driver, routes.find(std::to_string(port) + uri) != std::string::npos) << uri << "\n" << routes;
         EXPECT_NE(std::string::npos, routes.find(std::to_string(port) + "/routes")) << routes;
+        // The public, info and design services, by one route of each, in both modes.
+        for (const char* uri : {"/versions", "/controller/modules", "/controller/palette"})
+            EXPECT_TRUE(application->_webServer->HasUri(uri)) << uri;
         EXPECT_EQ(driver, application->_webServer->HasWebSocket("/controller/events"));
         const auto automatic = ParseAnswer(HttpRequest(port, "GET", "/controller/auto"));
         EXPECT_EQ(driver ? "HTTP/1.1 200 OK" : "HTTP/1.1 404 Not Found", automatic.statusLine) << automatic.body;

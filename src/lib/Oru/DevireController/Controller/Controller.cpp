@@ -5,11 +5,13 @@
 #include "Oru/DevireController/Communication/CivetWeb/IWebServer.h"
 #include "Oru/DevireController/Communication/CivetWeb/Responses/ResponseFactory.h"
 #include "Oru/DevireController/Communication/CommunicationError.h"
+#include "Oru/DevireController/Communication/DesignWebServices.h"
 #include "Oru/DevireController/Communication/IBus.h"
+#include "Oru/DevireController/Communication/InfoWebServices.h"
 #include "Oru/DevireController/Communication/PacketLogger.h"
 #include "Oru/DevireController/Communication/PacketLoggerFlags.h"
+#include "Oru/DevireController/Communication/PublicWebServices.h"
 #include "Oru/DevireController/Controller/DialFilterProvider.h"
-#include "Oru/DevireController/Controller/EmptyWebServices.h"
 #include "Oru/DevireController/Controller/LeverFilterProvider.h"
 #include "Oru/DevireController/Logger.h"
 #include "Oru/DevireController/ModuleState.h"
@@ -145,6 +147,10 @@ struct Controller::LiveTestDrivers
 namespace {
 
 const char* const AutoUri = "/controller/auto";
+// A server that answers one of these already has that web-service bundle.
+const char* const PublicMarkerUri = "/versions";
+const char* const InfoMarkerUri = "/controller/modules";
+const char* const DesignMarkerUri = "/controller/palette";
 
 // The texts that switch test-driver mode off: 0, "false" and "off" in any letter case.
 bool IsOffValue(const std::string& value)
@@ -588,7 +594,20 @@ void Controller::StartWebServerLocked()
         _responseFactory = std::make_unique<Communication::ResponseFactory>();
     if (!_lookup)
         _lookup = std::make_unique<Modules>(*this);
-    if (!_webServer) {
+    // A bundle is attached only where the server lacks its marker route. The
+    // bundles are made before anything is served: a public bundle that cannot
+    // be made (no absolute OS version file) leaves no server and no route.
+    const bool own = !_webServer;
+    const bool needsPublic = own || !_webServer->HasUri(PublicMarkerUri);
+    const bool needsInfo = own || !_webServer->HasUri(InfoMarkerUri);
+    const bool needsDesign = own || !_webServer->HasUri(DesignMarkerUri);
+    if (needsPublic && !_publicServices)
+        _publicServices = Communication::PublicWebServicesFactory(*_responseFactory, _logger).Create();
+    if (needsInfo && !_infoServices)
+        _infoServices = Communication::InfoWebServicesFactory(*_responseFactory, *_lookup, _logger).Create();
+    if (needsDesign && !_designServices)
+        _designServices = Communication::DesignWebServicesFactory(*_responseFactory, *_lookup, _logger).Create();
+    if (own) {
         std::shared_ptr<Communication::IWebServer> server =
             Communication::IWebServer::Create(*_responseFactory, _logger);
         // "/" stands for the default directory.
@@ -597,22 +616,12 @@ void Controller::StartWebServerLocked()
         _webServer = std::move(server);
         _ownWebServer = true;
     }
-    // TODO: the public, info and design web services in place of the empty bundles.
-    if (!_webServer->HasUri("/versions")) {
-        if (!_publicServices)
-            _publicServices = std::make_shared<EmptyWebServices>();
+    if (needsPublic)
         Attach(_publicServices);
-    }
-    if (!_webServer->HasUri("/controller/modules")) {
-        if (!_infoServices)
-            _infoServices = std::make_shared<EmptyWebServices>();
+    if (needsInfo)
         Attach(_infoServices);
-    }
-    if (!_webServer->HasUri("/controller/palette")) {
-        if (!_designServices)
-            _designServices = std::make_shared<EmptyWebServices>();
+    if (needsDesign)
         Attach(_designServices);
-    }
 }
 
 void Controller::Attach(const std::shared_ptr<Communication::IRouter>& bundle)

@@ -125,10 +125,12 @@ public:
     void ProtectedInitialize(Communication::IBus& bus, Filter filter, Decorator decorator,
                              Configure configure) override;
 
-    // Makes the response factory, the module lookup and, unless the program
-    // passed one in, the web server (port 52720, the default directory, the
-    // default routes; not run), then attaches each web-service bundle whose
-    // marker route the server lacks.
+    // Makes the response factory, the module lookup, each web-service bundle
+    // whose marker route ("/versions", "/controller/modules",
+    // "/controller/palette") the server lacks (all three for a server of its
+    // own) and, unless the program passed one in, the web server (port 52720,
+    // the default directory, the default routes; not run), then attaches those
+    // bundles. A bundle that cannot be made leaves no server and no route.
     // Threads: main, web.
     void StartWebServer() ORU_EXCLUDES(_modeMutex);
     // Ends test-driver mode, takes the public bundle off the server, stops and releases it.

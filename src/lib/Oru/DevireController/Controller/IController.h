@@ -95,7 +95,10 @@ public:
     // versions, only written to the log. With `testDriver` the controller
     // starts in test-driver mode, on `webServer` or, without one, on a web
     // server of its own on port 52720 (civetweb's exception when the port is
-    // taken); ProtectedInitialize then registers the routes and runs it.
+    // taken); ProtectedInitialize then registers the routes and runs it. The
+    // web-service bundles are made first: without an absolute
+    // osVersionFilePath in the environment the public bundle's exception
+    // leaves Create, and nothing is served.
     static std::unique_ptr<IController> Create(ILogger* logger, bool testDriver,
                                                const std::shared_ptr<Communication::IWebServer>& webServer,
                                                const Oru::Wy::Core::Version& firmware,

@@ -1,4 +1,4 @@
-// Joining of path parts.
+// Joining of path parts, and the test for an absolute path.
 #include "Oru/Wy/Core/Path.h"
 
 namespace Oru::Wy::Core::Path {
@@ -14,6 +14,11 @@ std::string Combine(std::string_view first, std::string_view second)
         result += '/';
     result += second;
     return result;
+}
+
+bool IsRoot(std::string_view path)
+{
+    return path.size() >= 2 && path.front() == '/';
 }
 
 } // namespace Oru::Wy::Core::Path

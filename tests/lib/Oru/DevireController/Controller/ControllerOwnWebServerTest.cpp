@@ -1,12 +1,14 @@
-// The controller's own web server on the fixed port 52720: served after initialisation, gone after destruction, and a taken port refused.
+// The controller's own web server on the fixed port 52720: served after initialisation, gone after destruction, a taken port refused, and nothing served without the OS version file.
 #include "Oru/DevireController/Controller/IController.h"
 
 #include "support/FixedPort.h"
 #include "support/LoopbackHttpClient.h"
+#include "support/OsVersionFile.h"
 #include "support/RecordingLogger.h"
 
 #include "Oru/DevireController/Fakes/FakeBus.h"
 #include "Oru/DevireController/Logger.h"
+#include "Oru/Wy/Core/Exception.h"
 #include "Oru/Wy/Core/Version.h"
 
 #include <gtest/gtest.h>
@@ -23,10 +25,12 @@ using Oru::Wy::Core::Version;
 
 } // namespace
 
-// Both steps bind the fixed port, so they share one test and never run beside
+// The steps bind the fixed port, so they share one test and never run beside
 // other tests that bind it.
 TEST(ControllerOwnWebServerTest, ServesOnTheFixedPortUntilDestroyedAndRefusesATakenPort)
 {
+    // The controller's public web services read it.
+    Oru::Testing::OsVersionFile osVersion;
     Oru::Testing::RecordingLogger logger;
     Fakes::FakeBus bus{[](std::chrono::milliseconds) {}};
     std::unique_ptr<IController> controller;
@@ -44,8 +48,18 @@ TEST(ControllerOwnWebServerTest, ServesOnTheFixedPortUntilDestroyedAndRefusesATa
 
     // The port taken: Create fails and leaves no logger of its own behind.
     ASSERT_TRUE(Oru::Testing::WaitUntilThePortIsFree(FixedPort));
-    Oru::Testing::PortHolder holder(FixedPort);
-    ASSERT_TRUE(holder.Holds());
-    EXPECT_ANY_THROW(IController::Create(&logger, true, nullptr, Version::Zero(), Version::Zero()));
-    EXPECT_EQ(nullptr, Logger::GetInstance());
+    {
+        Oru::Testing::PortHolder holder(FixedPort);
+        ASSERT_TRUE(holder.Holds());
+        EXPECT_ANY_THROW(IController::Create(&logger, true, nullptr, Version::Zero(), Version::Zero()));
+        EXPECT_EQ(nullptr, Logger::GetInstance());
+    }
+
+    // Without the OS version file the web services cannot be made: nothing
+    // is served on the port.
+    unsetenv("osVersionFilePath");
+    EXPECT_THROW(IController::Create(&logger, true, nullptr, Version::Zero(), Version::Zero()),
+                 Oru::Wy::Core::Exception::PreCondition);
+    EXPECT_THROW(Oru::Testing::HttpRequest(FixedPort, "GET", "/controller/auto"), std::runtime_error)
+        << "the port is served";
 }

@@ -17,6 +17,7 @@
 #include "support/FakeUsbLibrary.h"
 #include "support/LoopbackHttpClient.h"
 #include "support/ModuleWaiter.h"
+#include "support/OsVersionFile.h"
 #include "support/NotifyingModule.h"
 #include "support/WebServerUnderTest.h"
 
@@ -480,6 +481,9 @@ class ControllerStressTestDriverTest : public ControllerStressTest
 {
 protected:
     ControllerStressTestDriverTest() { testDriverMode = true; }
+
+    // The controller's public web services read it.
+    Oru::Testing::OsVersionFile osVersion;
 };
 
 } // namespace

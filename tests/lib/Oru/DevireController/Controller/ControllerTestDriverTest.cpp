@@ -4,6 +4,8 @@
 #include "support/FakeModuleInformation.h"
 #include "support/LoopbackWebSocketClient.h"
 #include "support/ModuleWaiter.h"
+#include "support/ExceptionText.h"
+#include "support/OsVersionFile.h"
 #include "support/RecordingLogger.h"
 #include "support/ScriptedCommunication.h"
 #include "support/WebServerUnderTest.h"
@@ -150,6 +152,8 @@ protected:
         return frame ? frame->payload : std::string("(no message)");
     }
 
+    // Made first: the controller's public web services read it.
+    Oru::Testing::OsVersionFile osVersion;
     Oru::Testing::RecordingLogger logger;
     // The shared server stays the fixture's: the controller only borrows it.
     std::shared_ptr<Communication::IWebServer> server{s.server.get(), [](Communication::IWebServer*) {}};
@@ -343,6 +347,46 @@ TEST_F(ControllerTestDriverTest, DestructionRemovesEveryRouteOfTheController)
     EXPECT_FALSE(server->HasWebSocket(Events.c_str()));
     EXPECT_FALSE(server->HasCommand("/controller/input/key"));
     EXPECT_THAT(Request("GET", Auto).statusLine, Not(HasSubstr("200")));
+}
+
+// The controller attaches only the web-service bundles whose marker routes
+// the program's server lacks, and takes them off again when it goes.
+TEST_F(ControllerTestDriverTest, AttachesTheMissingWebServices)
+{
+    s.server->AddGetHandler("/versions", [this](Communication::IConnection& c) {
+        return s.factory.CreateSuccess(c, "the program's", "text/plain");
+    });
+    MakeController();
+    EXPECT_EQ("the program's", Request("GET", "/versions").body);
+    EXPECT_FALSE(server->HasUri("/test/begin"));
+    EXPECT_FALSE(server->HasUri("/screen"));
+    EXPECT_THAT(Request("GET", "/controller/modules").body, HasSubstr("\"count\": 5"));
+    EXPECT_EQ("HTTP/1.1 200 OK", Request("GET", "/controller/palette").statusLine);
+    EXPECT_EQ("OK", Request("PATCH", "/controller/leds?Red").body);
+    Destroy();
+    EXPECT_FALSE(server->HasUri("/controller/modules"));
+    EXPECT_FALSE(server->HasUri("/controller/palette"));
+    EXPECT_FALSE(server->HasUri("/controller/leds"));
+    EXPECT_TRUE(server->HasUri("/versions"));
+}
+
+// Without an absolute OS version file the public web services cannot be
+// made: creation fails with their message and adds no route at all.
+TEST_F(ControllerTestDriverTest, CreationFailsWithoutAnAbsoluteOsVersionFile)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {nullptr, "PreCondition !filePath.empty() Missing filePath argument"},
+        {"os-version", "PreCondition Path::IsRoot(filePath) filePath must be absolute"},
+    };
+    for (const auto& [value, message] : cases) {
+        value == nullptr ? unsetenv("osVersionFilePath") : setenv("osVersionFilePath", value, 1);
+        EXPECT_EQ(message, Oru::Testing::WhatOf<Oru::Wy::Core::Exception::PreCondition>(
+                               [&] { MakeController(); }, "created"));
+        EXPECT_EQ(nullptr, controller);
+        EXPECT_FALSE(server->HasUri(Auto.c_str()));
+        EXPECT_FALSE(server->HasUri("/controller/modules"));
+        EXPECT_FALSE(server->HasWebSocket(Events.c_str()));
+    }
 }
 
 TEST_F(ControllerTestDriverTest, FinalizeTwiceIsHarmless)

@@ -1,7 +1,11 @@
-// The panel simulator run as a child process and driven over loopback HTTP and WebSocket: options, modules, the test driver's routes and events, signals.
+// The panel simulator run as a child process and driven over loopback HTTP and WebSocket: options, modules, the test driver's routes and events, the web services, signals.
+#include "support/FakeFrameBuffer.h"
 #include "support/FixedPort.h"
 #include "support/LoopbackHttpClient.h"
 #include "support/LoopbackWebSocketClient.h"
+#include "support/OsVersionFile.h"
+#include "support/TemporaryFolder.h"
+#include "support/TextFiles.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -16,6 +20,9 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <optional>
 #include <regex>
 #include <string>
@@ -181,6 +188,8 @@ TEST(PanelSimulatorEndToEndTest, OptionsAreCheckedBeforeAnythingStarts)
         {"negative port", {"--port", "-1"}, 2, "\"-1\" is not a port number"},
         {"value missing", {"--port"}, 2, "--port needs a value"},
         {"empty address", {"--address="}, 2, "--address: empty"},
+        {"empty log folder", {"--log-folder", ""}, 2, "--log-folder: empty"},
+        {"empty screenshot folder", {"--screenshot-folder="}, 2, "--screenshot-folder: empty"},
         {"help", {"--help"}, 0, "usage: panel-simulator [--modules LETTERS]"},
     };
     for (const auto& c : cases) {
@@ -194,6 +203,7 @@ TEST(PanelSimulatorEndToEndTest, OptionsAreCheckedBeforeAnythingStarts)
 // A port another server holds: the program says why and ends with 1.
 TEST(PanelSimulatorEndToEndTest, TakenPortEndsTheProgram)
 {
+    const Oru::Testing::OsVersionFile osVersion;
     Simulator first({"--port", "0", "--modules", "D"});
     const int port = first.Port();
     ASSERT_NE(0, port) << first.Output();
@@ -209,6 +219,7 @@ TEST(PanelSimulatorEndToEndTest, TakenPortEndsTheProgram)
 // start to end, the switch, and a clean stop on either signal.
 TEST_P(PanelSimulatorRunTest, ServesTheTestDriverUntilASignal)
 {
+    const Oru::Testing::OsVersionFile osVersion;
     Simulator simulator(GetParam().arguments);
     const int port = simulator.Port();
     ASSERT_NE(0, port) << simulator.Output();
@@ -271,10 +282,145 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(PanelSimulatorEndToEndTest, DefaultsServeOnTheFixedLoopbackPort)
 {
     ASSERT_TRUE(Oru::Testing::WaitUntilThePortIsFree(Oru::Testing::FixedPort)) << "52720 stayed taken";
+    const Oru::Testing::OsVersionFile osVersion;
     Simulator simulator({});
     ASSERT_TRUE(simulator.WaitFor(std::regex("serving http://127\\.0\\.0\\.1:52720 with modules E,A,B,C,D\n")))
         << simulator.Output();
     EXPECT_EQ("HTTP/1.1 200 OK", Request(Oru::Testing::FixedPort, "GET", "/controller/auto").statusLine);
     simulator.Signal(SIGINT);
     EXPECT_EQ(0, simulator.Wait()) << simulator.Output();
+}
+
+// Without the OS version file the public web services cannot be made: the
+// program says why, ends with 1 and serves nothing.
+TEST(PanelSimulatorEndToEndTest, MissingOsVersionFileEndsTheProgram)
+{
+    unsetenv("osVersionFilePath");
+    Simulator simulator({"--port", "0"});
+    EXPECT_EQ(1, simulator.Wait());
+    EXPECT_THAT(simulator.Output(), HasSubstr("panel-simulator: PreCondition !filePath.empty() Missing filePath"));
+    EXPECT_THAT(simulator.Output(), Not(HasSubstr("serving")));
+}
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The simulator with the public web services' folders of the test, the OS
+// version files and the panel's serial number in its environment, and the
+// stand-in frame buffer preloaded over a regular file.
+class PanelSimulatorServicesTest : public ::testing::Test
+{
+protected:
+    PanelSimulatorServicesTest()
+    {
+        fs::create_directories(logFolder);
+        fs::create_directories(screenshots);
+        std::ofstream(logFile) << "before\n";
+        std::ofstream(device, std::ios::binary) << std::string(800 * 480 * 4, '\x20');
+        setenv("FRAMEBUFFER", device.c_str(), 1);
+        setenv("LD_PRELOAD", ORU_FAKE_FRAME_BUFFER_PRELOAD, 1);
+        setenv("PRODUCT_NICE_NAME", "Panel \"Sim\"", 1);
+        setenv("serialNumber", "SN-42", 1);
+    }
+
+    std::string Get(const std::string& uri) { return Request(port, "GET", uri).body; }
+    std::string Send(const std::string& method, const std::string& uri) { return Request(port, method, uri).body; }
+
+    const Oru::Testing::OsVersionFile osVersion{"12.11", "3.0.1.7"};
+    Oru::Testing::TemporaryFolder folder{"panel-simulator"};
+    const fs::path logFolder = folder.Path() / "log";
+    const fs::path logFile = logFolder / "devire.all.log";
+    const fs::path screenshots = folder.Path() / "screenshot";
+    const fs::path device = folder.Path() / "fb0";
+    std::unique_ptr<Simulator> simulator;
+    int port = 0;
+
+    void Start()
+    {
+        simulator = std::make_unique<Simulator>(std::vector<std::string>{
+            "--port", "0", "--log-folder", logFolder.string(), "--screenshot-folder", screenshots.string()});
+        port = simulator->Port();
+        // The preload reaches the child only.
+        unsetenv("LD_PRELOAD");
+    }
+    void TearDown() override
+    {
+        if (!simulator)
+            return;
+        simulator->Signal(SIGTERM);
+        EXPECT_EQ(0, simulator->Wait()) << simulator->Output();
+    }
+};
+
+} // namespace
+
+TEST_F(PanelSimulatorServicesTest, VersionsAndModules)
+{
+    Start();
+    ASSERT_NE(0, port) << simulator->Output();
+    EXPECT_EQ("{\n\"_type\": \"versions\",\n\"os\": \"12.11.0.0\",\n\"compiler\": \"7.4.0.0\",\n"
+              "\"webserver\": \"1.13.0.0\",\n\"controller\": \"1.0.0.0\",\n\"qt\": \"5.12.6.0\",\n"
+              "\"json\": \"1.9.3.0\",\n\"product\": \"3.0.1.7\",\n\"productName\": \"Panel \\\"Sim\\\"\"\n}\n",
+              Get("/versions"));
+    EXPECT_EQ("5", Get("/controller/moduleCount"));
+    const std::string modules = Get("/controller/modules");
+    EXPECT_THAT(modules, HasSubstr("\"_type\": \"modules\",\n\"serial\": \"SN-42\",\n\"count\": 5,\n"));
+    EXPECT_THAT(modules, HasSubstr("\"name\": \"SpecialKeys\""));
+    EXPECT_THAT(Get("/controller/module?Jog"), HasSubstr("\"_type\": \"module\",\n\"name\": \"Jog\",\n"));
+    EXPECT_THAT(Get("/controller/module?Nope"), HasSubstr("Module not found Nope"));
+}
+
+TEST_F(PanelSimulatorServicesTest, ButtonsAndLeds)
+{
+    Start();
+    ASSERT_NE(0, port) << simulator->Output();
+    EXPECT_THAT(Get("/controller/buttons"), HasSubstr("\"_type\": \"buttons\""));
+    EXPECT_THAT(Get("/controller/button?Menu"), HasSubstr("\"_type\": \"button\",\n\"name\": \"Menu\""));
+    EXPECT_THAT(Get("/controller/keys"), HasSubstr("\"_type\": \"inputs\""));
+    EXPECT_THAT(Get("/controller/keys/brief"), HasSubstr("\"_type\": \"inputsBrief\""));
+
+    // By button name, with blink; by module name in hexadecimal; every module; the function keys.
+    EXPECT_EQ("OK", Send("PATCH", "/controller/led?Menu,Red,blink"));
+    const std::string menu = Get("/controller/led?Menu");
+    EXPECT_THAT(menu, HasSubstr("\"color\": \"Red\""));
+    EXPECT_THAT(menu, HasSubstr("\"blink\": \"Off\""));
+    EXPECT_EQ("OK", Send("PATCH", "/controller/leds?F5-2x5%2CFF8000"));
+    EXPECT_THAT(Get("/controller/leds?F5-2x5"), HasSubstr("\"color\": \"#FF8000\""));
+    EXPECT_EQ("OK", Send("PATCH", "/controller/leds?F-Keys,Green"));
+    EXPECT_THAT(Get("/controller/led?F7"), HasSubstr("\"color\": \"Green\""));
+    EXPECT_EQ("OK", Send("PATCH", "/controller/led/intensity?2"));
+    EXPECT_EQ("{\"_type\": \"ledIntensity\",\n\"value\": 2\n}", Get("/controller/led/intensity"));
+    EXPECT_EQ("OK", Send("PATCH", "/controller/leds?Blue"));
+    EXPECT_THAT(Get("/controller/led?Menu"), HasSubstr("\"color\": \"Blue\""));
+    const HttpAnswer bad = Request(port, "PATCH", "/controller/leds?Menu,nope");
+    EXPECT_EQ("HTTP/1.1 400 Bad Request", bad.statusLine);
+    EXPECT_THAT(bad.body, HasSubstr("Invalid color nope"));
+}
+
+// The markers answer the log bytes between begin and end; the simulator
+// logs nothing itself, so they are what the test appended.
+TEST_F(PanelSimulatorServicesTest, TestMarkers)
+{
+    Start();
+    ASSERT_NE(0, port) << simulator->Output();
+    EXPECT_EQ("OK", Send("POST", "/test/begin?Login%20test"));
+    std::ofstream(logFile, std::ios::app) << "during the test\n";
+    EXPECT_EQ("during the test\n", Send("POST", "/test/end"));
+    EXPECT_EQ(Oru::Testing::ReadFile(logFile), Get("/log"));
+}
+
+TEST_F(PanelSimulatorServicesTest, Screen)
+{
+    Start();
+    ASSERT_NE(0, port) << simulator->Output();
+    EXPECT_EQ("{\n\"_type\": \"screen\",\n\"width\": 800,\n\"height\": 480,\n\"bpp\": 32\n}\n",
+              Get("/screen/properties"));
+    const HttpAnswer shot = Request(port, "GET", "/screen?shot.png");
+    EXPECT_THAT(shot.headers, ::testing::Contains("Content-Type: image/png"));
+    EXPECT_EQ(Oru::Testing::ReadFile(screenshots / "shot.png") + std::string("\r\n\0", 3), shot.body);
+    EXPECT_EQ("OK", Send("POST", "/screen/save"));
+    EXPECT_TRUE(fs::exists(screenshots / "image1.jpg"));
+    EXPECT_EQ(Oru::Testing::ReadFile(screenshots / "image1.jpg") + std::string("\r\n\0", 3), Get("/screen/file"));
+    EXPECT_THAT(Get("/screen/file?..%2Fx"), HasSubstr("Screen file names stay in the screenshot folder"));
 }

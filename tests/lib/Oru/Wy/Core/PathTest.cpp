@@ -1,7 +1,9 @@
-// Joining of path parts.
+// Joining of path parts, and the test for an absolute path.
 #include "Oru/Wy/Core/Path.h"
 
 #include <gtest/gtest.h>
+
+#include <utility>
 
 using Oru::Wy::Core::Path::Combine;
 
@@ -30,4 +32,16 @@ TEST(PathTest, CombineJoinsWithOneSlash)
     };
     for (const Case& c : cases)
         EXPECT_EQ(c.expected, Combine(c.first, c.second)) << c.first << " + " << c.second;
+}
+
+// Only a path that starts at the root and names something below it counts.
+TEST(PathTest, IsRootWantsAnAbsolutePathBelowTheRoot)
+{
+    using Oru::Wy::Core::Path::IsRoot;
+    const std::pair<const char*, bool> cases[] = {
+        {"/etc/os-version", true}, {"/a", true}, {"//", true}, {"/", false},
+        {"", false},               {"a", false}, {"version.txt", false}, {"./version.txt", false},
+    };
+    for (const auto& [path, expected] : cases)
+        EXPECT_EQ(expected, IsRoot(path)) << '"' << path << '"';
 }

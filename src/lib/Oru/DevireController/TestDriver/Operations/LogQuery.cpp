@@ -45,7 +45,8 @@ void LogQuery::AddRoutes(Communication::IWebServer& server, const std::string& p
     server.AddGetHandler(prefix + CurrentUri, [this](IConnection& connection) {
         const std::string query = Communication::GetQuery(connection);
         const std::string name = query.empty() ? query : Communication::DecodeUrl(query);
-        return _factory.CreateSuccess(connection, std::to_string(static_cast<long long>(Current(name))),
+        return _factory.CreateSuccess(connection,
+                                      std::to_string(static_cast<long long>(_files.Size(FilePath(name)))),
                                       "text/plain");
     });
     server.AddGetHandler(prefix + ContentUri, [this](IConnection& connection) { return Content(connection); });
@@ -87,14 +88,19 @@ std::string LogQuery::FilePath(std::string_view name) const
     return _files.FilePath(FileName(name));
 }
 
+std::string LogQuery::InProcessPath(std::string_view name) const
+{
+    return !name.empty() && name.front() == '/' ? std::string(name) : FilePath(name);
+}
+
 int64_t LogQuery::Current(std::string_view name) const
 {
-    return _files.Size(FilePath(name));
+    return _files.Size(InProcessPath(name));
 }
 
 std::string LogQuery::Content(std::string_view name, int64_t begin, int64_t end) const
 {
-    return _files.Content(FileName(name), begin, end);
+    return _files.Content(InProcessPath(name), begin, end);
 }
 
 std::string LogQuery::Tail(std::string_view name, int count) const
@@ -123,7 +129,7 @@ LogQuery::Response LogQuery::Content(IConnection& connection) const
     const std::string name = DecodedName(items);
     const int64_t begin = items.size() >= 2 ? Communication::ToInt(items[1]) : 0;
     const int64_t end = items.size() >= 3 ? Communication::ToInt(items[2]) : 0;
-    return _factory.CreateSuccess(connection, Content(name, begin, end), "text/plain");
+    return _factory.CreateSuccess(connection, _files.Content(FileName(name), begin, end), "text/plain");
 }
 
 LogQuery::Response LogQuery::Tail(IConnection& connection) const

@@ -45,6 +45,9 @@ public:
     void Remove(Communication::IWebServer& server, const std::string& prefix) override;
 
     std::string FilePath(std::string_view name) const override;
+    // In-process, an absolute path stands for itself, unchecked (the test
+    // markers measure and read the log file by its path); any other name is
+    // a checked log name. The routes check every name they are given.
     int64_t Current(std::string_view name) const override;
     std::string Content(std::string_view name, int64_t begin, int64_t end) const override;
 
@@ -70,6 +73,8 @@ public:
 
 private:
     std::string DefaultName() const ORU_EXCLUDES(_mutex);
+    // The path an in-process call reads: an absolute path as it is, else FilePath.
+    std::string InProcessPath(std::string_view name) const;
 
     ILogger* const _logger;
     Communication::ResponseFactory& _factory;

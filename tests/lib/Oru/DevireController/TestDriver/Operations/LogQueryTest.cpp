@@ -133,6 +133,23 @@ TEST_F(LogQueryTest, FileNames)
     EXPECT_EQ(".log", unnamed.FileName(""));
 }
 
+// In-process, an absolute path is measured and read as it is, where a
+// request with the same name is refused.
+TEST_F(LogQueryTest, InProcessAbsolutePath)
+{
+    const fs::path elsewhere = root.Path() / "elsewhere" / "markers.txt";
+    Write(elsewhere, Lines(1, 2));
+    Write(defaultFolder / "devire.all.log", Lines(1, 3));
+    Mount(nullptr);
+    EXPECT_EQ(14, query->Current(elsewhere.string()));
+    EXPECT_EQ("line 2\n", query->Content(elsewhere.string(), 7, 14));
+    EXPECT_EQ(21, query->Current(""));
+    EXPECT_EQ("line 3\n", query->Content("devire.all", 14, 0));
+    EXPECT_THROW(query->Current("../elsewhere/markers.txt"), PreCondition);
+    for (const std::string route : {"/log/current?", "/log?"})
+        EXPECT_EQ("HTTP/1.1 400 Bad Request", Get(route + elsewhere.string()).statusLine) << route;
+}
+
 TEST_F(LogQueryTest, RoutesAndTheirQueries)
 {
     Write(defaultFolder / "devire.all.log", Lines(1, 60));
