@@ -2,6 +2,9 @@
 #include "Skivel/main/SkivelApp.h"
 #include "Tarnwick/main/TarnwickApp.h"
 
+#include "Oru/ResourcesLibrary/Image/Input.h"
+#include "Oru/ResourcesLibrary/Image/Output.h"
+
 #include "devire-controller-samples/Common/ApplicationProbe.h"
 #include "tools/Plugins/Skivel/TestPacks.h"
 
@@ -373,4 +376,60 @@ TEST_F(FlashProgramsEndToEndTest, ClearErasesTheRangeOfEveryModule)
     EXPECT_EQ((std::vector<std::string>{"Updating Oled Icons, 50%", "Updating Oled Icons, 100%"}),
               LinesWith(written, "Updating Oled Icons, "));
     EXPECT_EQ("Updating Oled Icons, 100%", ReadFile(progress));
+}
+
+// A module whose run fails sets exit code -1; the others are still written and the program stops by itself.
+TEST_F(FlashProgramsEndToEndTest, FailedModuleSetsExitCodeMinusOne)
+{
+    PackLayout layout;
+    layout.iconsCount = 3;
+    const std::filesystem::path path = folder.Path() / "oled.pack";
+    WriteBytes(path, PackBytes(layout));
+    const SkivelPack pack = MakePack(layout);
+    simulators[1]->flash.InjectFault(ModuleSimulator::EraseSub, 0, ModuleSimulator::Fault::BadAcknowledgement);
+
+    int exitCode = 0;
+    RunSkivel({"force", path.string()}, exitCode);
+    EXPECT_EQ(-1, exitCode);
+    EXPECT_EQ(HeaderBytes(pack), simulators[0]->flash.Read(1, 0, 4096));
+    EXPECT_EQ(HeaderBytes(pack), simulators[2]->flash.Read(1, 0, 4096));
+}
+
+// A 256 x 64 image at 4 bits per pixel is written as a screen, with a header
+// of format version 0; an image of another size writes nothing and ends the
+// run with exit code -1.
+TEST_F(FlashProgramsEndToEndTest, BitmapIsWrittenAsAScreenOrRefused)
+{
+    namespace Image = Oru::ResourcesLibrary::Image;
+    const auto save = [this](const char* name, int width, int height) {
+        Image::ImageInfo info(Image::ImageFormat::Gray4);
+        info.width = width;
+        info.height = height;
+        info.stride = info.GetStride(width);
+        std::vector<uint8_t> pixels(info.GetSize());
+        for (std::size_t i = 0; i < pixels.size(); ++i)
+            pixels[i] = static_cast<uint8_t>(i * 7);
+        const std::string path = (folder.Path() / name).string();
+        Image::Output::Create(Image::FileFormat::Bmp, "", "")->Save(path.c_str(), info, pixels.data());
+        return path;
+    };
+    const std::string wrong = save("wrong.bmp", 100, 20);
+    int exitCode = 0;
+    RunSkivel({wrong}, exitCode);
+    EXPECT_EQ(-1, exitCode);
+    for (const auto& simulator : simulators)
+        EXPECT_EQ(std::vector<uint8_t>(4096, 0xFF), simulator->flash.Read(1, 0, 4096));
+
+    const std::string screen = save("screen.bmp", 256, 64);
+    const std::vector<uint8_t> pixels = Image::Input::Create(screen.c_str())->Load(screen).Data();
+    ASSERT_EQ(8192u, pixels.size());
+    RunSkivel({"oled.pack", screen}, exitCode);
+    EXPECT_EQ(0, exitCode);
+    for (const auto& simulator : simulators) {
+        EXPECT_EQ(std::vector<uint8_t>(pixels.begin(), pixels.begin() + 4096), simulator->flash.Read(247, 0, 4096));
+        EXPECT_EQ(std::vector<uint8_t>(pixels.begin() + 4096, pixels.end()), simulator->flash.Read(248, 0, 4096));
+        // Magic, format version 0, data version 0x100, icons sector 2, no icon, one screen.
+        EXPECT_EQ((std::vector<uint8_t>{'O', 'R', 'U', 0, 0, 0, 0, 0, 0, 1, 0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0}),
+                  simulator->flash.Read(1, 0, 24));
+    }
 }
