@@ -9,6 +9,8 @@
 #include "tools/Plugins/Skivel/TestPacks.h"
 
 #include "support/ModuleWaiter.h"
+#include "Skivel/ProgressFile.h"
+
 #include "support/FakeUsbLibrary.h"
 #include "support/ModuleSimulator.h"
 #include "support/NotifyingModule.h"
@@ -21,6 +23,7 @@
 #include <array>
 #include <fstream>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -111,6 +114,44 @@ public:
 
 protected:
     bool OnConnected(const std::shared_ptr<Module>& module) override { return TarnwickApp::OnConnected(module); }
+};
+
+// Makes progress files that write through to the real file and record each
+// whole content written, in order.
+class RecordingFiles : public Oru::Wy::Qt::Core::ITextFileFactory
+{
+public:
+    class File : public Oru::Wy::Qt::Core::ITextFile
+    {
+    public:
+        File(RecordingFiles& owner, const std::string& path) : _owner(owner), _file(path) {}
+        std::string Read() override { return _file.Read(); }
+        void Write(const std::string& text) override
+        {
+            _file.Write(text);
+            std::lock_guard<std::mutex> lock(_owner._mutex);
+            _owner._written.push_back(text);
+        }
+        bool Remove() override { return _file.Remove(); }
+
+    private:
+        RecordingFiles& _owner;
+        Tools::ProgressFile _file;
+    };
+
+    std::shared_ptr<Oru::Wy::Qt::Core::ITextFile> Create(const std::string& path) override
+    {
+        return std::make_shared<File>(*this, path);
+    }
+    std::vector<std::string> Written() const
+    {
+        std::lock_guard<std::mutex> lock(_mutex);
+        return _written;
+    }
+
+private:
+    mutable std::mutex _mutex;
+    std::vector<std::string> _written;
 };
 
 // The lines of `text` that begin with `prefix`.
@@ -277,13 +318,14 @@ protected:
     }
 
     // Runs Skivel with `words`; its standard output.
-    std::string RunSkivel(std::vector<std::string> words, int& exitCode)
+    std::string RunSkivel(std::vector<std::string> words, int& exitCode,
+                          std::shared_ptr<Oru::Wy::Qt::Core::ITextFileFactory> files = nullptr)
     {
         Arguments arguments(std::move(words));
         StandardInputPipe input;
         testing::internal::CaptureStdout();
         {
-            SkivelProbe application(arguments.Count(), arguments.Vector(), progress.string());
+            SkivelProbe application(arguments.Count(), arguments.Vector(), progress.string(), files);
             application.library = library;
             application._delay = 1000;
             exitCode = application.Run();
@@ -325,7 +367,8 @@ TEST_F(FlashProgramsEndToEndTest, PackWrittenOnThreeModulesReadsBackAndValidates
     const SkivelPack pack = MakePack(layout);
 
     int exitCode = -100;
-    const std::string written = RunSkivel({path.string()}, exitCode);
+    const auto files = std::make_shared<RecordingFiles>();
+    const std::string written = RunSkivel({path.string()}, exitCode, files);
     EXPECT_EQ(0, exitCode);
     for (std::size_t i = 0; i < simulators.size(); ++i) {
         const ModuleSimulator& flash = simulators[i]->flash;
@@ -344,6 +387,8 @@ TEST_F(FlashProgramsEndToEndTest, PackWrittenOnThreeModulesReadsBackAndValidates
                   percentages.end())
             << step;
     }
+    // The file is rewritten with each percentage line, with nothing else in it.
+    EXPECT_EQ(percentages, files->Written());
     EXPECT_EQ("Updating Oled Icons, 100%", ReadFile(progress));
 
     // Already in place: only the header reads, which show nothing.
