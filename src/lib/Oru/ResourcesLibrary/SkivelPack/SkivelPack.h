@@ -25,6 +25,9 @@ public:
 
     // Sets the header from the first sector of a pack's bytes.
     void SetHeader(std::vector<uint8_t>& rawData);
+    // Takes `header` as it is, without the checks of a loaded header: for
+    // packs built in memory.
+    void ReplaceHeader(const OledPackHeader& header) { _header = header; }
     // Append the icon sectors (those after the header) and the screen sectors (the last
     // ones) of a pack's bytes, as counted by the header already set.
     void SetIcons(const std::vector<uint8_t>& rawData);
