@@ -6,6 +6,7 @@
 #include "Oru/DevireController/Controller/IController.h"
 #include "Oru/DevireController/Fakes/FakeCommunication.h"
 #include "Oru/DevireController/Features/DialFeature.h"
+#include "Oru/DevireController/Features/KeysFeature.h"
 #include "Oru/DevireController/Features/OledFeature.h"
 #include "Oru/Wy/Core/System/Deadline.h"
 
@@ -125,6 +126,7 @@ TEST_F(KeycapsApplicationTest, KeysWithoutIconsStepContrastScreensAndTheBeeper)
     int result = -2;
     std::thread main([&] { result = application->Run(); });
     std::shared_ptr<Module> icons;
+    std::shared_ptr<Module> plain;
     const bool started = WaitUntil([&] {
         const auto modules = application->AcceptedModules();
         if (modules.size() != 2 || !keys.Notifying())
@@ -132,16 +134,20 @@ TEST_F(KeycapsApplicationTest, KeysWithoutIconsStepContrastScreensAndTheBeeper)
         for (const auto& module : modules) {
             if (module->GetRunState() != Module::Started)
                 return false;
-            if (module->Has<OledFeature>())
-                icons = module;
+            (module->Has<OledFeature>() ? icons : plain) = module;
         }
         return true;
     });
+    // Each press waits for its release to arrive, so that the next press is a new one.
     auto press = [&](int key, const std::function<bool()>& done) {
         keys.SetKey(key, NotifyingModule::JustPressed);
         const bool seen = WaitUntil(done);
         keys.SetKey(key, NotifyingModule::JustReleased);
-        return seen;
+        const bool released = WaitUntil([&] {
+            const char state = plain->Get<Features::KeysFeature>().GetStatesAsString().at(static_cast<std::size_t>(key));
+            return state == 'R' || state == ' ';
+        });
+        return seen && released;
     };
     bool stepped = false;
     std::string beeps;
