@@ -184,8 +184,9 @@ void ButtonsApplication::RegisterButtonsWithIcons(Module& module)
 {
     IconButtonsFeature& buttons = module.Get<IconButtonsFeature>();
     const int keys = buttons.GetKeys()->GetCount();
-    if (keys > _largestKeyCount)
-        _largestKeyCount = keys;
+    int largest = _largestKeyCount.load();
+    while (keys > largest && !_largestKeyCount.compare_exchange_weak(largest, keys)) {
+    }
     ORU_LOG_INFO(_logger,
                  module.GetName() << ' ' << keys << " buttons with " << buttons.GetIconButtonCount() << " icons.");
     OledFeature& oled = *buttons.GetOled();

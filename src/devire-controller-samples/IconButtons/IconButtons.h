@@ -7,6 +7,7 @@
 
 #include "Oru/DevireController/Features/KeyEventArgs.h"
 
+#include <atomic>
 #include <string>
 
 namespace Oru::DevireController::Sample {
@@ -42,7 +43,8 @@ protected:
     int _screen = 0;
     int _contrast = 128;
     Layouts _layouts;
-    int _largestKeyCount = 0;
+    // Raised by OnConnected, which runs on a waiter thread for later modules; read by Idle.
+    std::atomic<int> _largestKeyCount{0};
     bool _noModuleReported = false;
     bool _capslock = false;
     bool _beepToggle = false;
