@@ -4,6 +4,7 @@
 #include "Common/ApplicationProbe.h"
 
 #include "Oru/DevireController/Features/DialFeature.h"
+#include "Oru/DevireController/Features/IconButtonsFeature.h"
 #include "Oru/DevireController/Features/KeysFeature.h"
 #include "Oru/DevireController/Features/LeverFeature.h"
 #include "Oru/DevireController/Features/OledFeature.h"
@@ -14,6 +15,7 @@
 #include "support/FakeUsbLibrary.h"
 #include "support/ModuleWaiter.h"
 #include "support/NotifyingModule.h"
+#include "support/RecordingModule.h"
 #include "support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
@@ -41,6 +43,8 @@ class WorkbenchProbe : public Oru::Testing::Probe<InteractiveTest>
 {
 public:
     using Probe::Probe;
+
+    void SetCurrentLayout(const char* name) { _layouts.SetCurrent(name); }
 };
 
 bool WaitUntil(const std::function<bool()>& done)
@@ -299,4 +303,63 @@ TEST_F(WorkbenchApplicationTest, NoMonitoringPrintsNoDialOrLever)
     const std::string output = testing::internal::GetCapturedStdout();
     EXPECT_EQ(std::string::npos, output.find(" Brake ")) << output;
     EXPECT_NE(std::string::npos, output.find("SendBrake(off)")) << "the brake still follows the dial";
+}
+
+namespace {
+
+const ButtonsUpdatedCallback ignoreButtons = [](const Module&) {};
+
+std::shared_ptr<Module> Recorded(ModuleType type)
+{
+    auto module = Oru::Testing::RecordingModule::Create(type, ignoreButtons);
+    module->AddFeatures(nullptr, nullptr);
+    return module;
+}
+
+} // namespace
+
+// Icon keys: with BigKeys current both icons of the key toggle; with another
+// layout the bottom one; a T-bar key with a contrast index toggles its icon
+// and leaves the contrast alone.
+TEST_F(WorkbenchApplicationTest, IconKeysToggleTheirIcons)
+{
+    Make();
+    testing::internal::CaptureStdout();
+    ASSERT_EQ(0, application->Initialize());
+    const auto panel = Recorded(ModuleType::A_10Buttons);
+    const auto tbar = Recorded(ModuleType::C_TBar);
+    ASSERT_TRUE(application->OnConnected(panel));
+    ASSERT_TRUE(application->OnConnected(tbar));
+    testing::internal::GetCapturedStdout();
+
+    struct Case
+    {
+        const char* name;
+        std::shared_ptr<Module> module;
+        const char* layout;
+        int key;
+        bool top;
+        bool bottom;
+    };
+    const Case cases[] = {
+        {"BigKeys toggles both", panel, "BigKeys", 6, true, true},
+        {"Keys toggles the bottom icon", panel, "Keys", 6, false, true},
+        {"T-bar key 2 toggles, no contrast step", tbar, "Keys", 2, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        application->SetCurrentLayout(c.layout);
+        auto& buttons = c.module->Get<Features::IconButtonsFeature>();
+        auto& keys = *buttons.GetKeys();
+        const auto key = static_cast<uint16_t>(c.key);
+        const uint16_t top = buttons.GetTopIcon(key);
+        const uint16_t bottom = buttons.GetBottomIcon(key);
+        testing::internal::CaptureStdout();
+        keys.SetValue(*c.module, c.key, NotifyingModule::JustPressed);
+        keys.SetValue(*c.module, c.key, NotifyingModule::JustReleased);
+        testing::internal::GetCapturedStdout();
+        EXPECT_EQ(c.top, buttons.GetTopIcon(key) != top);
+        EXPECT_EQ(c.bottom, buttons.GetBottomIcon(key) != bottom);
+        EXPECT_EQ(128, c.module->Get<OledFeature>().GetContrast());
+    }
 }
