@@ -1,0 +1,19 @@
+// The "Legacy" icon layout: the panel's original key icons in this icon numbering.
+#pragma once
+
+#include "IconButtons/IconLayout.h"
+
+namespace Oru::DevireController::Sample {
+
+class LegacyLayout : public IconLayout
+{
+public:
+    const char* GetName() const override { return "Legacy"; }
+    const Icon* GetIcons(ModuleType type) const override;
+
+    static const Icon _moduleA[20];
+    static const Icon _moduleB[14];
+    static const Icon _moduleT[18];
+};
+
+} // namespace Oru::DevireController::Sample
