@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 using Oru::Testing::ApplicationProbe;
 using Oru::Testing::Arguments;
@@ -71,5 +72,33 @@ TEST_F(ApplicationWebServerTest, ServesTheDefaultRoutesOverTmp)
         ADD_FAILURE() << "a second server was made";
     } catch (const Oru::Wy::Core::Exception::PreCondition& e) {
         EXPECT_STREQ("PreCondition !_webServer", e.what());
+    }
+}
+
+// End to end on the application's own server: the test driver's routes, its
+// events socket and "/controller/auto" are there only with the option "testDriver".
+TEST_F(ApplicationWebServerTest, TestDriverRoutesOnlyWithTheOption)
+{
+    for (const bool driver : {false, true}) {
+        SCOPED_TRACE(driver ? "with testDriver" : "without testDriver");
+        Arguments words(driver ? std::vector<std::string>{"testDriver"} : std::vector<std::string>{});
+        testing::internal::CaptureStdout();
+        application = std::make_unique<ApplicationProbe>(words);
+        testing::internal::GetCapturedStdout();
+        application->library = std::make_shared<FakeUsbLibrary>();
+        application->_applicationWebServer = true;
+        application->_webPort = 0;
+        ASSERT_EQ(0, application->Initialize());
+        const int port = application->_webServer->GetPort();
+        ASSERT_GT(port, 0);
+
+        const std::string routes = ParseAnswer(HttpRequest(port, "GET", "/routes")).body;
+        for (const char* uri : {"/controller/input/key", "/controller/input/lever", "/controller/auto", "/controller/events"})
+            EXPECT_EQ(driver, routes.find(std::to_string(port) + uri) != std::string::npos) << uri << "\n" << routes;
+        EXPECT_NE(std::string::npos, routes.find(std::to_string(port) + "/routes")) << routes;
+        EXPECT_EQ(driver, application->_webServer->HasWebSocket("/controller/events"));
+        const auto automatic = ParseAnswer(HttpRequest(port, "GET", "/controller/auto"));
+        EXPECT_EQ(driver ? "HTTP/1.1 200 OK" : "HTTP/1.1 404 Not Found", automatic.statusLine) << automatic.body;
+        application.reset();
     }
 }

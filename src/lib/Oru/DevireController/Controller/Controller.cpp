@@ -1,11 +1,15 @@
 // Accepting, configuring and removing modules, and the start, write and stop fan-outs.
 #include "Oru/DevireController/Controller/Controller.h"
 
+#include "Oru/DevireController/Communication/CivetWeb/IRouter.h"
+#include "Oru/DevireController/Communication/CivetWeb/IWebServer.h"
+#include "Oru/DevireController/Communication/CivetWeb/Responses/ResponseFactory.h"
 #include "Oru/DevireController/Communication/CommunicationError.h"
 #include "Oru/DevireController/Communication/IBus.h"
 #include "Oru/DevireController/Communication/PacketLogger.h"
 #include "Oru/DevireController/Communication/PacketLoggerFlags.h"
 #include "Oru/DevireController/Controller/DialFilterProvider.h"
+#include "Oru/DevireController/Controller/EmptyWebServices.h"
 #include "Oru/DevireController/Controller/LeverFilterProvider.h"
 #include "Oru/DevireController/Logger.h"
 #include "Oru/DevireController/ModuleState.h"
@@ -19,10 +23,15 @@
 #include "Oru/DevireController/Features/SystemColor.h"
 #include "Oru/DevireController/Tessolan/ModuleInformationTessolan.h"
 #include "Oru/DevireController/Tessolan/ModuleTessolan.h"
+#include "Oru/DevireController/TestDriver/Operations/Modules.h"
+#include "Oru/DevireController/TestDriver/TestDriver.h"
+#include "Oru/DevireController/Web/DecodeUrl.h"
+#include "Oru/DevireController/Web/Request.h"
 #include "Oru/Wy/Core/Exception.h"
 #include "Oru/Wy/Core/Logging/LogMacros.h"
 
 #include <algorithm>
+#include <cctype>
 #include <exception>
 #include <future>
 #include <ios>
@@ -93,7 +102,60 @@ private:
     int _calls ORU_GUARDED_BY(_mutex) = 0;
 };
 
+// Where every module's buttons-updated function leads: the test driver of
+// the moment, or nothing while test-driver mode is off. The test driver is
+// called outside the lock, on a share taken under it.
+class Controller::ButtonsRelay
+{
+public:
+    void Set(std::shared_ptr<ITestDriver> target) ORU_EXCLUDES(_mutex)
+    {
+        // The previous target is released after the lock.
+        MutexLock lock(_mutex);
+        _target.swap(target);
+    }
+
+    void Forward(const Module& module) ORU_EXCLUDES(_mutex)
+    {
+        std::shared_ptr<ITestDriver> target;
+        {
+            MutexLock lock(_mutex);
+            target = _target;
+        }
+        if (target)
+            target->ButtonsUpdated(module);
+        else
+            IController::IgnoreButtonsUpdated(module);
+    }
+
+private:
+    Oru::Wy::Core::Mutex _mutex;
+    std::shared_ptr<ITestDriver> _target ORU_GUARDED_BY(_mutex);
+};
+
+// The number of test drivers not yet destroyed: a request that ran on one
+// may release it last, on a web-server worker.
+struct Controller::LiveTestDrivers
+{
+    Oru::Wy::Core::Mutex mutex;
+    std::condition_variable ended;
+    int count ORU_GUARDED_BY(mutex) = 0;
+};
+
 namespace {
+
+const char* const AutoUri = "/controller/auto";
+
+// The texts that switch test-driver mode off: 0, "false" and "off" in any letter case.
+bool IsOffValue(const std::string& value)
+{
+    if (value == "0")
+        return true;
+    std::string lower = value;
+    std::transform(lower.begin(), lower.end(), lower.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return lower == "false" || lower == "off";
+}
 
 // Waits for every future in order; the first failure is rethrown after the last wait.
 void WaitForAll(std::vector<std::future<void>>& futures)
@@ -129,9 +191,11 @@ Controller::Controller(ILogger* logger, bool testDriver, const std::shared_ptr<C
                        const Oru::Wy::Core::Version& firmware, const Oru::Wy::Core::Version& hardware)
     : _firmwareVersion(firmware),
       _hardwareVersion(hardware),
-      _buttonsUpdated(&IController::IgnoreButtonsUpdated),
-      _webServer(webServer),
+      _buttonsRelay(std::make_shared<ButtonsRelay>()),
+      _buttonsUpdated([relay = _buttonsRelay](const Module& module) { relay->Forward(module); }),
       _logger(logger),
+      _webServer(webServer),
+      _liveTestDrivers(std::make_shared<LiveTestDrivers>()),
       _leverFilter(std::make_shared<LeverFilterProvider>()),
       _dialFilter(std::make_shared<DialFilterProvider>()),
       _filter(&IController::AcceptAll),
@@ -140,8 +204,15 @@ Controller::Controller(ILogger* logger, bool testDriver, const std::shared_ptr<C
       _busHook(std::make_shared<BusHook>(*this))
 {
     Logger::SetInstance(logger);
-    if (testDriver)
-        throw Oru::Wy::Core::Exception::NotSupported(ORU_SOURCE_INFO, "Test driver mode is not available");
+    if (!testDriver)
+        return;
+    try {
+        StartTestDriver();
+    } catch (...) {
+        // No destructor runs for a constructor that throws.
+        Logger::ResetInstance(_logger);
+        throw;
+    }
 }
 
 Controller::~Controller()
@@ -151,6 +222,30 @@ Controller::~Controller()
         Finalize();
     } catch (const std::exception& e) {
         ORU_LOG_ERROR(_logger, "Controller::~Controller " << e.what());
+    }
+    try {
+        MutexLock lock(_modeMutex);
+        if (_webServer && _ownWebServer) {
+            // Returns once civetweb's workers have ended: no route of this controller runs any more.
+            _webServer->Stop();
+        } else if (_webServer) {
+            for (const auto& bundle : _attached)
+                bundle->Remove(*_webServer, "");
+            if (_autoRoute)
+                _webServer->RemoveHandler(AutoUri);
+        }
+        _attached.clear();
+        _webServer.reset();
+    } catch (const std::exception& e) {
+        ORU_LOG_ERROR(_logger, "Controller::~Controller " << e.what());
+    }
+    // A request still running on a removed route of a test driver holds it,
+    // and it refers to the lookup and the response factory.
+    {
+        MutexLock lock(_liveTestDrivers->mutex);
+        lock.Wait(_liveTestDrivers->ended, [this]() ORU_REQUIRES(_liveTestDrivers->mutex) {
+            return _liveTestDrivers->count == 0;
+        });
     }
     Logger::ResetInstance(_logger);
 }
@@ -164,7 +259,10 @@ Oru::Wy::Core::Version Controller::GetVersion() const
 void Controller::ProtectedInitialize(Communication::IBus& bus, Filter filter, Decorator decorator,
                                      Configure configure)
 {
-    ORU_LOG_TRACE(_logger, "Controller::Initialize");
+    if (IsTestDriverOn())
+        ORU_LOG_INFO(_logger, "Controller::Initialize in TestDriver mode");
+    else
+        ORU_LOG_TRACE(_logger, "Controller::Initialize");
     {
         MutexLock lock(_mutex);
         if (filter) {
@@ -203,6 +301,7 @@ void Controller::ProtectedInitialize(Communication::IBus& bus, Filter filter, De
                 },
                 false);
         });
+    InitializeTestDriver();
 }
 
 bool Controller::AcceptAuto(const ModuleInformation& information) const
@@ -391,15 +490,22 @@ void Controller::Accept(const Features::FeaturesVisitor& visitor) const
 
 void Controller::Start()
 {
+    // In test-driver mode the input comes from the test driver only.
+    const bool testDriver = IsTestDriverOn();
+    // Kept until the waits end: a future refers to its module.
+    const auto modules = _moduleList->Current();
     std::vector<std::future<void>> futures;
-    // Notifications on: the modules' input comes from the hardware.
-    for (const std::shared_ptr<Module>& module : *_moduleList)
-        futures.push_back(module->Start(false));
+    for (const std::shared_ptr<Module>& module : *modules)
+        futures.push_back(module->Start(testDriver));
     WaitForAll(futures);
 }
 
 void Controller::Stop()
 {
+    {
+        MutexLock lock(_modeMutex);
+        StopTestDriverLocked(false);
+    }
     // One version of the list for both passes: every module stopped is also waited for.
     const auto modules = _moduleList->Current();
     for (const std::shared_ptr<Module>& module : *modules)
@@ -410,8 +516,11 @@ void Controller::Stop()
 
 void Controller::WriteModified()
 {
+    // Kept until the waits end: a write's future refers to its module, which
+    // may leave the list meanwhile.
+    const auto modules = _moduleList->Current();
     std::vector<std::future<void>> futures;
-    for (const std::shared_ptr<Module>& module : *_moduleList)
+    for (const std::shared_ptr<Module>& module : *modules)
         module->WriteModified(futures);
     Module::WaitInOrder(futures);
 }
@@ -457,12 +566,209 @@ void Controller::Finalize()
     for (const std::shared_ptr<Module>& module : *_moduleList)
         Disconnect(module);
     _moduleList->Clear();
+    MutexLock lock(_modeMutex);
+    StopTestDriverLocked(false);
 }
 
 void Controller::LogPacketSize(std::unique_ptr<Communication::ICommunication>& communication) const
 {
     communication = std::make_unique<Communication::PacketLogger>(
         std::move(communication), _logger, static_cast<Communication::PacketLoggerFlags>(0x923), 10);
+}
+
+void Controller::StartWebServer()
+{
+    MutexLock lock(_modeMutex);
+    StartWebServerLocked();
+}
+
+void Controller::StartWebServerLocked()
+{
+    if (!_responseFactory)
+        _responseFactory = std::make_unique<Communication::ResponseFactory>();
+    if (!_lookup)
+        _lookup = std::make_unique<Modules>(*this);
+    if (!_webServer) {
+        std::shared_ptr<Communication::IWebServer> server =
+            Communication::IWebServer::Create(*_responseFactory, _logger);
+        // "/" stands for the default directory.
+        server->Initialize(WebServerPort, "/");
+        server->AddDefaultRoutes();
+        _webServer = std::move(server);
+        _ownWebServer = true;
+    }
+    // TODO: the public, info and design web services in place of the empty bundles.
+    if (!_webServer->HasUri("/versions")) {
+        if (!_publicServices)
+            _publicServices = std::make_shared<EmptyWebServices>();
+        Attach(_publicServices);
+    }
+    if (!_webServer->HasUri("/controller/modules")) {
+        if (!_infoServices)
+            _infoServices = std::make_shared<EmptyWebServices>();
+        Attach(_infoServices);
+    }
+    if (!_webServer->HasUri("/controller/palette")) {
+        if (!_designServices)
+            _designServices = std::make_shared<EmptyWebServices>();
+        Attach(_designServices);
+    }
+}
+
+void Controller::Attach(const std::shared_ptr<Communication::IRouter>& bundle)
+{
+    bundle->AddRoutes(*_webServer, "");
+    if (std::find(_attached.begin(), _attached.end(), bundle) == _attached.end())
+        _attached.push_back(bundle);
+}
+
+void Controller::StopWebServer()
+{
+    MutexLock lock(_modeMutex);
+    if (!_webServer)
+        return;
+    ORU_LOG_TRACE(_logger, "StopWebServer");
+    // The test driver refers to the server.
+    StopTestDriverLocked(true);
+    if (_publicServices)
+        _publicServices->Remove(*_webServer, "");
+    _webServer->Stop();
+    _webServer.reset();
+    _ownWebServer = false;
+    _autoRoute = false;
+    _attached.clear();
+}
+
+void Controller::StartTestDriver()
+{
+    MutexLock lock(_modeMutex);
+    StartTestDriverLocked();
+}
+
+void Controller::StartTestDriverLocked()
+{
+    if (_testDriver)
+        return;
+    StartWebServerLocked();
+    auto made = std::make_unique<TestDriver>(*_webServer, *_responseFactory, *_lookup, _logger);
+    {
+        MutexLock live(_liveTestDrivers->mutex);
+        ++_liveTestDrivers->count;
+    }
+    const std::shared_ptr<LiveTestDrivers> counter = _liveTestDrivers;
+    _testDriver = std::shared_ptr<TestDriver>(made.release(), [counter](TestDriver* driver) {
+        delete driver;
+        {
+            MutexLock live(counter->mutex);
+            --counter->count;
+        }
+        counter->ended.notify_all();
+    });
+    _buttonsRelay->Set(_testDriver);
+    // The version of the list is kept until the waits end: a future refers to
+    // its module, which may leave the list meanwhile.
+    const auto modules = _moduleList->Current();
+    std::vector<std::future<void>> futures;
+    for (const std::shared_ptr<Module>& module : *modules)
+        futures.push_back(module->StopNotifications());
+    WaitForAll(futures);
+}
+
+void Controller::StopTestDriver()
+{
+    MutexLock lock(_modeMutex);
+    StopTestDriverLocked(true);
+}
+
+void Controller::StopTestDriverLocked(bool notifications)
+{
+    if (!_testDriver)
+        return;
+    _buttonsRelay->Set(nullptr);
+    std::shared_ptr<ITestDriver> driver = std::move(_testDriver);
+    driver->Finalize();
+    // Requests still running on its routes may hold it a little longer.
+    driver.reset();
+    if (!notifications)
+        return;
+    const auto modules = _moduleList->Current();
+    std::vector<std::future<void>> futures;
+    for (const std::shared_ptr<Module>& module : *modules)
+        futures.push_back(module->StartNotifications());
+    WaitForAll(futures);
+}
+
+void Controller::InitializeTestDriver()
+{
+    MutexLock lock(_modeMutex);
+    if (!_testDriver)
+        return;
+    _testDriver->Initialize();
+    if (!_webServer)
+        return;
+    _webServer->AddGetHandler(AutoUri, Route(&Controller::GetAuto));
+    _webServer->AddPatchHandler(AutoUri, Route(&Controller::SetAuto));
+    _autoRoute = true;
+    _webServer->Run();
+}
+
+bool Controller::IsTestDriverOn() const
+{
+    MutexLock lock(_modeMutex);
+    return _testDriver != nullptr;
+}
+
+const Communication::ResponseFactory& Controller::Factory() const
+{
+    MutexLock lock(_modeMutex);
+    PRECONDITION(_responseFactory);
+    // Made once and kept as long as the controller.
+    return *_responseFactory;
+}
+
+WebHandlerCallback Controller::Route(Response (Controller::*handler)(Communication::IConnection&))
+{
+    const std::shared_ptr<BusHook> hook = _busHook;
+    return [hook, handler](Communication::IConnection& connection) {
+        // Nothing is answered once the controller is going.
+        return hook->Invoke([&](Controller& controller) { return (controller.*handler)(connection); }, Response());
+    };
+}
+
+Controller::Response Controller::GetAuto(Communication::IConnection& connection)
+{
+    const std::string text =
+        std::string("{\n\"_type\": \"auto\"\n,\"value\": ") + (IsTestDriverOn() ? "true" : "false") + "}\n";
+    return Factory().CreateSuccess(connection, std::string_view(text), "application/json");
+}
+
+Controller::Response Controller::SetAuto(Communication::IConnection& connection)
+{
+    const Communication::RequestInfo& info = Communication::GetInfo(connection);
+    const std::string value = info.query_string != nullptr && info.query_string[0] != '\0'
+                                  ? Communication::DecodeUrl(info.query_string)
+                                  : std::string();
+    if (IsOffValue(value)) {
+        StopTestDriver();
+    } else {
+        MutexLock lock(_modeMutex);
+        // Already on: the routes stay as they are.
+        if (!_testDriver) {
+            // A module whose notifications fail to switch off does not undo the
+            // switch: the test driver is served, and the failure is the answer.
+            std::exception_ptr failure;
+            try {
+                StartTestDriverLocked();
+            } catch (...) {
+                failure = std::current_exception();
+            }
+            if (_testDriver)
+                _testDriver->Initialize();
+            if (failure)
+                std::rethrow_exception(failure);
+        }
+    }
+    return Factory().CreateSuccess(connection, std::string_view("OK"), "text/plain");
 }
 
 } // namespace Oru::DevireController

@@ -92,7 +92,10 @@ public:
     }
 
     // `webServer` may be empty; `firmware` and `hardware` are the minimum
-    // versions, only written to the log.
+    // versions, only written to the log. With `testDriver` the controller
+    // starts in test-driver mode, on `webServer` or, without one, on a web
+    // server of its own on port 52720 (civetweb's exception when the port is
+    // taken); ProtectedInitialize then registers the routes and runs it.
     static std::unique_ptr<IController> Create(ILogger* logger, bool testDriver,
                                                const std::shared_ptr<Communication::IWebServer>& webServer,
                                                const Oru::Wy::Core::Version& firmware,

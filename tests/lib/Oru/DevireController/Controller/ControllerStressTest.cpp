@@ -15,8 +15,10 @@
 #include "Oru/Wy/Core/Version.h"
 
 #include "support/FakeUsbLibrary.h"
+#include "support/LoopbackHttpClient.h"
 #include "support/ModuleWaiter.h"
 #include "support/NotifyingModule.h"
+#include "support/WebServerUnderTest.h"
 
 #include <gtest/gtest.h>
 
@@ -109,7 +111,12 @@ protected:
         for (std::size_t slot = 0; slot < Panel.size(); ++slot)
             _plugged.push_back(Make(slot, false));
         bus = IBus::CreateUsb(0x04D8, 0xF04F, library);
-        controller = IController::Create(nullptr, false, nullptr, Oru::Wy::Core::Version::Zero(),
+        if (testDriverMode) {
+            web = std::make_unique<Oru::Testing::WebServerUnderTest>();
+            // The server stays the fixture's; the controller borrows it.
+            server = std::shared_ptr<Communication::IWebServer>(web->server.get(), [](Communication::IWebServer*) {});
+        }
+        controller = IController::Create(nullptr, testDriverMode, server, Oru::Wy::Core::Version::Zero(),
                                          Oru::Wy::Core::Version::Zero());
         controller->ProtectedInitialize(*bus, {}, {}, [this](const std::shared_ptr<Module>& module) {
             controller->DefaultConfigure(module);
@@ -149,6 +156,8 @@ protected:
         _handedOver.Clear();
         controller.reset();
         bus.reset();
+        server.reset();
+        web.reset();
         EXPECT_EQ(0, library->OpenHandles());
         EXPECT_EQ(std::vector<std::string>{}, library->Faults());
     }
@@ -358,6 +367,10 @@ protected:
         return text.str();
     }
 
+    // Set by a fixture that runs the controller in test-driver mode on a loopback server.
+    bool testDriverMode = false;
+    std::unique_ptr<Oru::Testing::WebServerUnderTest> web;
+    std::shared_ptr<Communication::IWebServer> server;
     std::shared_ptr<FakeUsbLibrary> library = std::make_shared<FakeUsbLibrary>();
     std::unique_ptr<IBus> bus;
     std::unique_ptr<IController> controller;
@@ -408,6 +421,65 @@ protected:
         std::lock_guard<std::mutex> lock(_mutex);
         return _presses.back().thread == std::this_thread::get_id();
     }
+
+    // One cycle of the panel: 1 to 3 distinct modules leave and come back as
+    // new devices, and each is started again; false when a module is not
+    // listed again. With `checkPresses` a key of each must reach the main thread.
+    ::testing::AssertionResult Replug(std::mt19937& random, int cycle, bool checkPresses)
+    {
+        std::vector<std::size_t> order(_plugged.size());
+        for (std::size_t i = 0; i < order.size(); ++i)
+            order[i] = i;
+        std::shuffle(order.begin(), order.end(), random);
+        order.resize(1 + random() % 3);
+
+        std::vector<std::shared_ptr<Module>> leaving;
+        for (const std::size_t index : order) {
+            const std::shared_ptr<Module> module = ConnectedModule(_plugged[index].device);
+            if (!module)
+                return ::testing::AssertionFailure() << "cycle " << cycle << " slot " << index << " not connected";
+            leaving.push_back(module);
+            library->Unplug(_plugged[index].device);
+        }
+        if (!RunUntil([&] {
+                for (const auto& module : leaving) {
+                    if (Listed(module))
+                        return false;
+                }
+                return true;
+            }))
+            return ::testing::AssertionFailure() << "cycle " << cycle << ": an unplugged module stays listed";
+        leaving.clear();
+        ReapWaiters();
+
+        for (const std::size_t index : order)
+            _plugged[index] = Make(_plugged[index].slot, true);
+        for (const std::size_t index : order) {
+            std::shared_ptr<Module> module;
+            if (!RunUntil([&] { return (module = ConnectedModule(_plugged[index].device)) != nullptr; }))
+                return ::testing::AssertionFailure() << "cycle " << cycle << ": a replugged module was not connected";
+            if (!Listed(module))
+                return ::testing::AssertionFailure() << "cycle " << cycle << ": a replugged module is not listed";
+            module->Start(false).get();
+            if (!checkPresses)
+                continue;
+            const int key = static_cast<int>(random() % static_cast<unsigned>(Panel[_plugged[index].slot].keys));
+            if (!PressReachesMainThread(_plugged[index], key))
+                return ::testing::AssertionFailure() << "cycle " << cycle << ": a key of " << module->GetName()
+                                                     << " did not reach the main thread";
+        }
+        if (controller->GetModuleCount() != static_cast<int>(Panel.size()))
+            return ::testing::AssertionFailure() << "cycle " << cycle << ": " << controller->GetModuleCount()
+                                                 << " modules listed";
+        return ::testing::AssertionSuccess();
+    }
+};
+
+// The same panel with the controller in test-driver mode on a loopback server.
+class ControllerStressTestDriverTest : public ControllerStressTest
+{
+protected:
+    ControllerStressTestDriverTest() { testDriverMode = true; }
 };
 
 } // namespace
@@ -424,46 +496,43 @@ TEST_F(ControllerStressTest, UnplugAndReplugWhileTheMainLoopWrites)
 
     std::mt19937 random(20261219);
     const int cycles = Setting("ORU_STRESS_CYCLES", 100);
-    for (int cycle = 0; cycle < cycles; ++cycle) {
-        // 1 to 3 distinct modules leave.
-        std::vector<std::size_t> order(_plugged.size());
-        for (std::size_t i = 0; i < order.size(); ++i)
-            order[i] = i;
-        std::shuffle(order.begin(), order.end(), random);
-        order.resize(1 + random() % 3);
-
-        std::vector<std::shared_ptr<Module>> leaving;
-        for (const std::size_t index : order) {
-            const std::shared_ptr<Module> module = ConnectedModule(_plugged[index].device);
-            ASSERT_TRUE(module) << "cycle " << cycle << " slot " << index;
-            leaving.push_back(module);
-            library->Unplug(_plugged[index].device);
-        }
-        ASSERT_TRUE(RunUntil([&] {
-            for (const auto& module : leaving) {
-                if (Listed(module))
-                    return false;
-            }
-            return true;
-        })) << "cycle " << cycle << ": an unplugged module stays listed";
-        leaving.clear();
-        ReapWaiters();
-
-        // They come back as new devices, are started by the program and notify.
-        for (const std::size_t index : order)
-            _plugged[index] = Make(_plugged[index].slot, true);
-        for (const std::size_t index : order) {
-            std::shared_ptr<Module> module;
-            ASSERT_TRUE(RunUntil([&] { return (module = ConnectedModule(_plugged[index].device)) != nullptr; }))
-                << "cycle " << cycle << ": a replugged module was not connected";
-            ASSERT_TRUE(Listed(module)) << "cycle " << cycle;
-            module->Start(false).get();
-            const int key = static_cast<int>(random() % static_cast<unsigned>(Panel[_plugged[index].slot].keys));
-            ASSERT_TRUE(PressReachesMainThread(_plugged[index], key))
-                << "cycle " << cycle << ": a key of " << module->GetName() << " did not reach the main thread";
-        }
-        ASSERT_EQ(static_cast<int>(Panel.size()), controller->GetModuleCount()) << "cycle " << cycle;
-    }
+    for (int cycle = 0; cycle < cycles; ++cycle)
+        ASSERT_TRUE(Replug(random, cycle, true));
     EXPECT_GT(sender.events.load(), 0) << "the command thread reported no command";
     EXPECT_GT(injectedPresses.load(), 0) << "no injected press reached a module";
+}
+
+// "/controller/auto" switches the mode from web-server workers, which switch
+// every listed module's notifications, while modules come and go and the
+// main loop writes (each write reporting changed buttons to the test driver
+// of the moment): the main loop never stalls, and once the switching ends
+// with the mode off, keys of replugged modules reach the main thread again.
+TEST_F(ControllerStressTestDriverTest, SwitchingTestDriverModeWhileModulesComeAndGo)
+{
+    ASSERT_EQ(0, bus->Initialize());
+    controller->Start();
+    const int port = web->Port();
+    std::atomic<bool> switching{true};
+    std::atomic<int> switches{0};
+    std::thread switcher([&] {
+        for (int round = 0; switching.load(); ++round) {
+            // A switch that meets a module going away answers the module's error; both are fine here.
+            Oru::Testing::HttpRequest(port, "PATCH", round % 2 == 0 ? "/controller/auto?off" : "/controller/auto?on");
+            Oru::Testing::HttpRequest(port, "POST", "/controller/input/key?Menu");
+            ++switches;
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+    });
+
+    std::mt19937 random(20261220);
+    const int cycles = std::max(1, Setting("ORU_STRESS_CYCLES", 100) / 4);
+    for (int cycle = 0; cycle < cycles && !HasFatalFailure(); ++cycle)
+        EXPECT_TRUE(Replug(random, cycle, false));
+    switching = false;
+    switcher.join();
+    EXPECT_GT(switches.load(), 0);
+
+    const auto off = Oru::Testing::ParseAnswer(Oru::Testing::HttpRequest(port, "PATCH", "/controller/auto?off"));
+    EXPECT_EQ("OK", off.body);
+    EXPECT_TRUE(Replug(random, cycles, true));
 }

@@ -209,13 +209,6 @@ TEST_F(ControllerTest, ConstructorPublishesItsLoggerAlsoWhenNull)
     EXPECT_EQ(Version(1, 0, 0, 0), silent.GetVersion());
 }
 
-// Test-driver mode has no test driver to run yet: it must not pass for working.
-TEST_F(ControllerTest, TestDriverModeIsRefused)
-{
-    EXPECT_THROW(IController::Create(nullptr, true, nullptr, Version::Zero(), Version::Zero()),
-                 Oru::Wy::Core::Exception::NotSupported);
-}
-
 TEST_F(ControllerTest, InitializeLogsTheDefaultsItInstalls)
 {
     controller.Initialize(bus);

@@ -93,32 +93,57 @@ void InputOperation::AddRoutes(Communication::IWebServer& server, const std::str
     parser.reset();
 
     AddVariables(server, prefix);
-    server.AddPostHandler(prefix + AbortUri, [this](IConnection& connection) { return Abort(connection); });
-    server.AddPostHandler(prefix + NextUri, [this](IConnection& connection) { return Next(connection); });
-    server.AddPostHandler(prefix + KeyUri, [this](IConnection& connection) { return Key(connection); });
-    server.AddPostHandler(prefix + JogUri, [this](IConnection& connection) { return Jog(connection); });
-    server.AddPostHandler(prefix + RewindUri, [this](IConnection& connection) { return Rewind(connection); });
-    server.AddPostHandler(prefix + ForwardUri, [this](IConnection& connection) { return Forward(connection); });
-    server.AddPostHandler(prefix + LeverUri, [this](IConnection& connection) { return Lever(connection); });
+    server.AddPostHandler(prefix + AbortUri, Route(&InputOperation::Abort));
+    server.AddPostHandler(prefix + NextUri, Route(&InputOperation::Next));
+    server.AddPostHandler(prefix + KeyUri, Route(&InputOperation::Key));
+    server.AddPostHandler(prefix + JogUri, Route(&InputOperation::Jog));
+    server.AddPostHandler(prefix + RewindUri, Route(&InputOperation::Rewind));
+    server.AddPostHandler(prefix + ForwardUri, Route(&InputOperation::Forward));
+    server.AddPostHandler(prefix + LeverUri, Route(&InputOperation::Lever));
+}
+
+void InputOperation::SetOwner(std::weak_ptr<const void> owner)
+{
+    _owner = std::move(owner);
+    _owned = true;
+}
+
+std::function<InputOperation::Response(IConnection&)> InputOperation::Route(Handler handler)
+{
+    if (!_owned)
+        return [this, handler](IConnection& connection) { return (this->*handler)(connection); };
+    return [this, handler, owner = _owner](IConnection& connection) {
+        // A request that began before the owner went keeps it until it ends.
+        const std::shared_ptr<const void> held = owner.lock();
+        if (!held)
+            throw Oru::Wy::Core::Exception::NotSupported(ORU_SOURCE_INFO, "The input routes are no longer served");
+        return (this->*handler)(connection);
+    };
 }
 
 void InputOperation::AddVariables(Communication::IWebServer& server, const std::string& prefix)
 {
-    server.AddGetHandler(prefix + DefaultDurationUri, [this](IConnection& connection) {
-        return Default(connection, "duration", Manager()->GetDefaultDuration());
-    });
-    server.AddGetHandler(prefix + DefaultDelayUri, [this](IConnection& connection) {
-        return Default(connection, "delay", Manager()->GetDefaultDelay());
-    });
-    server.AddGetHandler(prefix + DefaultModifierDelayUri, [this](IConnection& connection) {
-        return Default(connection, "delay", Manager()->GetDefaultModifierDelay());
-    });
-    server.AddPatchHandler(prefix + DefaultDurationUri,
-                           [this](IConnection& connection) { return SetDefaultDuration(connection); });
-    server.AddPatchHandler(prefix + DefaultDelayUri,
-                           [this](IConnection& connection) { return SetDefaultDelay(connection); });
-    server.AddPatchHandler(prefix + DefaultModifierDelayUri,
-                           [this](IConnection& connection) { return SetDefaultModifierDelay(connection); });
+    server.AddGetHandler(prefix + DefaultDurationUri, Route(&InputOperation::GetDefaultDuration));
+    server.AddGetHandler(prefix + DefaultDelayUri, Route(&InputOperation::GetDefaultDelay));
+    server.AddGetHandler(prefix + DefaultModifierDelayUri, Route(&InputOperation::GetDefaultModifierDelay));
+    server.AddPatchHandler(prefix + DefaultDurationUri, Route(&InputOperation::SetDefaultDuration));
+    server.AddPatchHandler(prefix + DefaultDelayUri, Route(&InputOperation::SetDefaultDelay));
+    server.AddPatchHandler(prefix + DefaultModifierDelayUri, Route(&InputOperation::SetDefaultModifierDelay));
+}
+
+InputOperation::Response InputOperation::GetDefaultDuration(IConnection& connection)
+{
+    return Default(connection, "duration", Manager()->GetDefaultDuration());
+}
+
+InputOperation::Response InputOperation::GetDefaultDelay(IConnection& connection)
+{
+    return Default(connection, "delay", Manager()->GetDefaultDelay());
+}
+
+InputOperation::Response InputOperation::GetDefaultModifierDelay(IConnection& connection)
+{
+    return Default(connection, "delay", Manager()->GetDefaultModifierDelay());
 }
 
 void InputOperation::Remove(Communication::IWebServer& server, const std::string& prefix)

@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -56,6 +57,13 @@ public:
     // Threads: any.
     std::shared_ptr<CommandManager> GetCommandManager() const ORU_EXCLUDES(_mutex);
 
+    // The routes that AddRoutes registers from now on hold a share of the
+    // owner while a request runs on them; once the owner is gone they refuse
+    // with NotSupported. Without an owner they reach this object directly,
+    // which must then outlive its routes.
+    // Threads: main.
+    void SetOwner(std::weak_ptr<const void> owner);
+
     // Threads: web.
     Response Key(Communication::IConnection& connection);
     // Threads: web.
@@ -71,6 +79,12 @@ public:
     // Threads: web.
     Response Abort(Communication::IConnection& connection);
     // Threads: web.
+    Response GetDefaultDuration(Communication::IConnection& connection);
+    // Threads: web.
+    Response GetDefaultDelay(Communication::IConnection& connection);
+    // Threads: web.
+    Response GetDefaultModifierDelay(Communication::IConnection& connection);
+    // Threads: web.
     Response SetDefaultDuration(Communication::IConnection& connection);
     // Threads: web.
     Response SetDefaultDelay(Communication::IConnection& connection);
@@ -78,6 +92,10 @@ public:
     Response SetDefaultModifierDelay(Communication::IConnection& connection);
 
 private:
+    using Handler = Response (InputOperation::*)(Communication::IConnection&);
+
+    // The route callback of `handler` on this object, holding the owner while it runs.
+    std::function<Response(Communication::IConnection&)> Route(Handler handler);
     void AddVariables(Communication::IWebServer& server, const std::string& prefix);
     Response Ticket(Communication::IConnection& connection, int ticket) const;
     // The ticket of the queued command.
@@ -106,6 +124,9 @@ private:
     mutable Oru::Wy::Core::Mutex _mutex;
     std::shared_ptr<JsonParser> _parser ORU_GUARDED_BY(_mutex);
     std::shared_ptr<CommandManager> _commandManager ORU_GUARDED_BY(_mutex);
+    // Set by SetOwner; read by AddRoutes on the same thread.
+    std::weak_ptr<const void> _owner;
+    bool _owned = false;
     // Atomic: worker threads draw tickets at once; each request answers the
     // ticket it drew last. Only grows.
     std::atomic<int> _ticket{0};

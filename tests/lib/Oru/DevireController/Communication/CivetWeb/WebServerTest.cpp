@@ -8,6 +8,7 @@
 #include "Oru/Wy/Core/System/Deadline.h"
 
 #include "support/ExceptionChains.h"
+#include "support/FixedPort.h"
 #include "support/LoopbackHttpClient.h"
 #include "support/WebServerUnderTest.h"
 
@@ -36,6 +37,8 @@ using testing::HasSubstr;
 using testing::StartsWith;
 
 namespace {
+
+using Oru::Testing::WhenTheFixedPortIsFree;
 
 WebHandlerCallback Text(std::string body)
 {
@@ -105,23 +108,6 @@ TEST(WebServerLifecycleTest, BeforeInitializeThereIsNoPortAndNoRegistration)
     EXPECT_FALSE(s.server->HasUri("/ws"));
     s.server->RemoveHandler("/a");
     s.server->RemoveWebSocketHandler("/ws");
-}
-
-// Runs `bind` until it no longer throws CivetException, for at most a minute: a
-// process outside the test run, or a local client's ephemeral port, may hold 52720.
-void WhenTheFixedPortIsFree(const std::function<void()>& bind)
-{
-    const auto deadline = Oru::Wy::Core::DeadlineAfter(std::chrono::seconds(60));
-    for (;;) {
-        try {
-            bind();
-            return;
-        } catch (const CivetException&) {
-            if (std::chrono::steady_clock::now() >= deadline)
-                throw;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
 }
 
 // Both steps bind the default port, so they share one test and never run side by side.

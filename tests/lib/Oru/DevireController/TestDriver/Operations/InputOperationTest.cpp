@@ -365,3 +365,22 @@ TEST_F(InputOperationTest, IconNamesBecomeKeys)
     EXPECT_EQ("4\n", Post("/key?Cam3").body);
     EXPECT_THAT(NextEvent(), HasSubstr("\"message\": \"PreCondition button button not found Cam3\""));
 }
+
+// Routes registered for an owner reach the object while the owner lives and
+// refuse once it is gone, instead of reaching an object that went with it.
+TEST_F(InputOperationTest, RoutesOfAnOwnerRefuseOnceTheOwnerIsGone)
+{
+    auto owner = std::make_shared<int>(0);
+    operation.Remove(*s.server, Input);
+    operation.SetOwner(owner);
+    operation.AddRoutes(*s.server, Input);
+    EXPECT_EQ("1\n", Post("/key?Menu").body);
+    EXPECT_EQ(TicketEvent(1, 0, Param("Menu")), NextEvent());
+    owner.reset();
+    for (const char* route : {"/key?Menu", "/abort"}) {
+        const HttpAnswer answer = Post(route);
+        EXPECT_EQ("HTTP/1.1 400 Bad Request", answer.statusLine) << route;
+        EXPECT_THAT(answer.body, HasSubstr("The input routes are no longer served")) << route;
+    }
+    EXPECT_THAT(s.GetAnswer(Input + "/defaultDuration").body, HasSubstr("The input routes are no longer served"));
+}

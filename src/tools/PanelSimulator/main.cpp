@@ -1,0 +1,334 @@
+// panel-simulator: the controller in test-driver mode over the fake bus, served on a loopback address until SIGINT or SIGTERM.
+#include "Oru/DevireController/Communication/CivetWeb/IWebServer.h"
+#include "Oru/DevireController/Communication/CivetWeb/Responses/ResponseFactory.h"
+#include "Oru/DevireController/Controller/IController.h"
+#include "Oru/DevireController/Fakes/AcknowledgingCommunication.h"
+#include "Oru/DevireController/Fakes/FakeBus.h"
+#include "Oru/DevireController/Fakes/LegacyPmx.h"
+#include "Oru/DevireController/Features/ILedsFeature.h"
+#include "Oru/DevireController/Features/KeyEventArgs.h"
+#include "Oru/DevireController/Features/KeysFeature.h"
+#include "Oru/DevireController/Features/SystemColor.h"
+#include "Oru/DevireController/Features/SystemPalette.h"
+#include "Oru/DevireController/Module.h"
+#include "Oru/DevireController/ModulePosition.h"
+#include "Oru/DevireController/ModuleType.h"
+#include "Oru/Wy/Core/System/ConcurrentQueue.h"
+#include "Oru/Wy/Core/Version.h"
+
+#include <QObject>
+
+#include <pthread.h>
+#include <signal.h>
+
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <ctime>
+#include <exception>
+#include <iostream>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+using namespace Oru::DevireController;
+using namespace std::chrono_literals;
+
+namespace {
+
+constexpr int ExitUsage = 2;
+// One pass of the main loop: input, then the write of what changed.
+constexpr long PassNanoseconds = 20'000'000;
+// How long a waiter thread dispatches its module at a time.
+constexpr int WaitMilliseconds = 100;
+
+struct Options
+{
+    std::string address = "127.0.0.1";
+    int port = 52720;
+    // Empty: the legacy panel's five modules.
+    std::vector<ModuleType> modules;
+};
+
+const char* const Usage = "usage: panel-simulator [--modules LETTERS] [--address ADDRESS] [--port PORT]\n"
+                          "  --modules  module type letters separated by commas (A to G), such as E,B,C,D;\n"
+                          "             default: the legacy panel's five modules (E,A,B,C,D)\n"
+                          "  --address  the address to listen on (default 127.0.0.1)\n"
+                          "  --port     the port to listen on (default 52720; 0 picks a free one)\n";
+
+std::vector<ModuleType> ParseModules(const std::string& text)
+{
+    std::vector<ModuleType> types;
+    std::size_t start = 0;
+    while (true) {
+        const std::size_t comma = text.find(',', start);
+        const std::string item = text.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+        ModuleType type = ModuleType::None;
+        if (item.size() != 1 || !ModuleTypeHelper::TryParseLetter(item[0], type))
+            throw std::invalid_argument("--modules: \"" + item + "\" is not a module type letter (A to G)");
+        types.push_back(type);
+        if (comma == std::string::npos)
+            return types;
+        start = comma + 1;
+    }
+}
+
+int ParsePort(const std::string& text)
+{
+    std::size_t used = 0;
+    int port = -1;
+    try {
+        port = std::stoi(text, &used);
+    } catch (const std::exception&) {
+        used = 0;
+    }
+    if (used != text.size() || text.empty() || port < 0 || port > 65535)
+        throw std::invalid_argument("--port: \"" + text + "\" is not a port number (0 to 65535)");
+    return port;
+}
+
+// std::nullopt after --help.
+std::optional<Options> ParseOptions(int argc, char** argv)
+{
+    Options options;
+    for (int index = 1; index < argc; ++index) {
+        std::string name = argv[index];
+        std::optional<std::string> value;
+        const std::size_t equals = name.find('=');
+        if (name.rfind("--", 0) == 0 && equals != std::string::npos) {
+            value = name.substr(equals + 1);
+            name.erase(equals);
+        }
+        if (name == "--help" || name == "-h")
+            return std::nullopt;
+        if (name != "--modules" && name != "--address" && name != "--port")
+            throw std::invalid_argument("unknown option \"" + name + "\"");
+        if (!value) {
+            if (index + 1 >= argc)
+                throw std::invalid_argument(name + " needs a value");
+            value = argv[++index];
+        }
+        if (name == "--modules")
+            options.modules = ParseModules(*value);
+        else if (name == "--address")
+            options.address = *value;
+        else
+            options.port = ParsePort(*value);
+    }
+    if (options.address.empty())
+        throw std::invalid_argument("--address: empty");
+    return options;
+}
+
+// The positions given to the listed modules in turn.
+ModulePosition PositionOf(std::size_t index)
+{
+    static const ModulePosition positions[] = {
+        ModulePosition::Top | ModulePosition::Left | ModulePosition::Internal,
+        ModulePosition::Top | ModulePosition::Internal,
+        ModulePosition::Left | ModulePosition::Internal,
+        ModulePosition::Internal,
+    };
+    return positions[index % (sizeof(positions) / sizeof(positions[0]))];
+}
+
+// One waiter thread per connected module dispatches its task queue, as a
+// program on real modules runs them; modules with pending input are handed
+// to the main loop.
+class Waiters
+{
+public:
+    ~Waiters() { StopAll(); }
+
+    // Threads: bus.
+    void Start(const std::shared_ptr<Module>& module)
+    {
+        auto waiter = std::make_unique<Waiter>();
+        waiter->module = module;
+        Waiter* raw = waiter.get();
+        std::lock_guard<std::mutex> lock(_mutex);
+        _waiters.push_back(std::move(waiter));
+        raw->thread = std::thread([this, raw] {
+            try {
+                while (raw->running.load()) {
+                    if (raw->module->WaitInputEvents(WaitMilliseconds))
+                        _ready.Push(raw->module);
+                }
+            } catch (const std::exception& e) {
+                std::cerr << "panel-simulator: " << raw->module->GetName() << ": " << e.what() << '\n';
+            }
+        });
+    }
+
+    // A disconnected module's waiter ends; it is joined at the end.
+    // Threads: bus, main.
+    void End(const std::shared_ptr<Module>& module)
+    {
+        std::lock_guard<std::mutex> lock(_mutex);
+        for (const auto& waiter : _waiters) {
+            if (waiter->module == module)
+                waiter->running.store(false);
+        }
+    }
+
+    // Threads: main.
+    void ProcessReady()
+    {
+        std::shared_ptr<Module> module;
+        while (_ready.TryPop(module, 0ms))
+            module->ProcessInputEvents();
+    }
+
+    // Threads: main.
+    void StopAll()
+    {
+        std::vector<std::unique_ptr<Waiter>> waiters;
+        {
+            std::lock_guard<std::mutex> lock(_mutex);
+            waiters.swap(_waiters);
+        }
+        for (const auto& waiter : waiters)
+            waiter->running.store(false);
+        for (const auto& waiter : waiters) {
+            if (waiter->thread.joinable())
+                waiter->thread.join();
+        }
+        _ready.Clear();
+    }
+
+private:
+    struct Waiter
+    {
+        std::shared_ptr<Module> module;
+        std::atomic<bool> running{true};
+        std::thread thread;
+    };
+
+    // Guards _waiters: modules arrive on the bus's thread.
+    std::mutex _mutex;
+    std::vector<std::unique_ptr<Waiter>> _waiters;
+    Oru::Wy::Core::ConcurrentQueue<std::shared_ptr<Module>> _ready;
+};
+
+// A pressed key lights its LED white until it is released, so that a test
+// system sees injected presses in the buttons documents.
+void EchoKeysOnLeds(const std::shared_ptr<Module>& module)
+{
+    if (!module->Has<Features::KeysFeature>() || !module->Has<Features::ILedsFeature>())
+        return;
+    Features::KeysFeature& keys = module->Get<Features::KeysFeature>();
+    Features::ILedsFeature* leds = &module->Get<Features::ILedsFeature>();
+    // Direct connections: they run on the thread that presses (the test driver's command thread).
+    QObject::connect(&keys, &Features::KeysFeature::pressed, [leds](const Features::KeyEventArgs& args) {
+        const Features::ColorRgb white = leds->GetPalette()[Features::SystemColor::White];
+        leds->Set(args.key, white, white);
+    });
+    QObject::connect(&keys, &Features::KeysFeature::released, [leds](const Features::KeyEventArgs& args) {
+        const Features::ColorRgb black = leds->GetPalette()[Features::SystemColor::Black];
+        leds->Set(args.key, black, black);
+    });
+}
+
+std::string Letters(const std::vector<ModuleType>& types)
+{
+    std::string text;
+    for (const ModuleType type : types) {
+        if (!text.empty())
+            text += ',';
+        text += ModuleTypeHelper::ToLetter(type);
+    }
+    return text;
+}
+
+int Run(const Options& options, const sigset_t& stopSignals)
+{
+    Communication::ResponseFactory factory;
+    std::shared_ptr<Communication::IWebServer> server =
+        Communication::IWebServer::Create(factory, nullptr, options.address);
+    // No document root: the simulator serves no files.
+    server->Initialize(options.port, "");
+    server->AddDefaultRoutes();
+
+    Waiters waiters;
+    std::unique_ptr<IController> controller =
+        IController::Create(nullptr, true, server, Oru::Wy::Core::Version::Zero(), Oru::Wy::Core::Version::Zero());
+    Fakes::FakeBus bus;
+    controller->ProtectedInitialize(
+        // The fake bus's modules acknowledge nothing: without the wrapper every write would time out.
+        bus, IController::Filter(), &Fakes::AcknowledgingCommunication::Wrap, IController::Configure());
+    controller->Connected() += [&waiters](const std::shared_ptr<Module>& module) {
+        EchoKeysOnLeds(module);
+        waiters.Start(module);
+    };
+    controller->Disconnected() += [&waiters](const std::shared_ptr<Module>& module) { waiters.End(module); };
+
+    std::vector<ModuleType> types = options.modules;
+    if (types.empty()) {
+        bus.Initialize();
+        for (int index = 0; index < Fakes::LegacyPmx::GetCount(); ++index)
+            types.push_back(static_cast<ModuleType>(Fakes::LegacyPmx::Get(index).type[0]));
+    } else {
+        for (std::size_t index = 0; index < types.size(); ++index)
+            bus.Arrival(types[index], PositionOf(index), Fakes::LegacyPmx::GetVersion());
+    }
+    controller->Start();
+
+    const std::string base = options.address + ":" + std::to_string(server->GetPort());
+    std::cout << "panel-simulator: serving http://" << base << " with modules " << Letters(types) << '\n'
+              << "  events: ws://" << base << "/controller/events\n"
+              << "  try: curl http://" << base << "/controller/auto\n"
+              << "Stop with Ctrl+C (SIGINT) or SIGTERM." << std::endl;
+
+    const timespec pass{0, PassNanoseconds};
+    int signal = 0;
+    while (signal <= 0) {
+        waiters.ProcessReady();
+        controller->WriteModified();
+        signal = sigtimedwait(&stopSignals, nullptr, &pass);
+        if (signal < 0 && errno != EAGAIN && errno != EINTR)
+            throw std::runtime_error("sigtimedwait failed");
+    }
+    std::cout << "panel-simulator: stopping (signal " << signal << ")" << std::endl;
+    controller->Stop();
+    waiters.StopAll();
+    controller.reset();
+    server->Stop();
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    // SIGINT and SIGTERM are taken by the main loop's wait, never by a
+    // handler: blocked here, before any thread starts, for every thread.
+    sigset_t stopSignals;
+    sigemptyset(&stopSignals);
+    sigaddset(&stopSignals, SIGINT);
+    sigaddset(&stopSignals, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+
+    std::optional<Options> options;
+    try {
+        options = ParseOptions(argc, argv);
+    } catch (const std::invalid_argument& e) {
+        std::cerr << "panel-simulator: " << e.what() << '\n' << Usage;
+        return ExitUsage;
+    }
+    if (!options) {
+        std::cout << Usage;
+        return 0;
+    }
+    try {
+        return Run(*options, stopSignals);
+    } catch (const std::exception& e) {
+        std::cerr << "panel-simulator: " << e.what() << '\n';
+    } catch (...) {
+        std::cerr << "panel-simulator: unknown exception\n";
+    }
+    return 1;
+}
