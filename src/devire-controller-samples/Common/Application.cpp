@@ -463,12 +463,7 @@ void Application::Idle()
             for (const std::shared_ptr<Module>& module : AcceptedModules())
                 module->ProcessInputEvents();
         }
-        // Stop from another thread comes in here.
-        if (holds)
-            UnlockPass();
-        usleep(_delay);
-        if (holds)
-            LockPass();
+        Pause();
     } else {
         for (const std::shared_ptr<Module>& module : AcceptedModules()) {
             if (holds)
@@ -484,6 +479,17 @@ void Application::Idle()
     }
     if (!_stop.load())
         _controller->WriteModified();
+}
+
+void Application::Pause()
+{
+    // Stop from another thread comes in here.
+    const bool holds = RunHoldsPass();
+    if (holds)
+        UnlockPass();
+    usleep(_delay);
+    if (holds)
+        LockPass();
 }
 
 void Application::WaitForInput(const std::shared_ptr<Module>& module)

@@ -141,6 +141,9 @@ protected:
     // One pass of the main loop. On the thread of Run it lets go of the pass
     // lock around its sleep or wait, which the analysis cannot follow.
     virtual void Idle() ORU_NO_THREAD_SAFETY_ANALYSIS;
+    // The pause of one threaded pass: the delay, with the pass lock let go of
+    // on the thread of Run (so that a stop can come in).
+    void Pause() ORU_NO_THREAD_SAFETY_ANALYSIS;
     virtual void OnKeyPressed(int key);
     virtual void OnKeyReleased(int /*key*/) {}
     // True when the program uses the module. Threads: main during set-up, bus afterwards.

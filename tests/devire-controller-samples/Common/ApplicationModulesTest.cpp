@@ -1,5 +1,6 @@
 // The sample framework with modules on a scripted USB bus: acceptance, device lists, later arrivals on a waiter thread, the version check, the value filters, the icons offset and packet tracing.
 #include "Common/ApplicationProbe.h"
+#include "Common/RecordingBackEnd.h"
 
 #include "Oru/DevireController/Communication/PacketToStream.h"
 #include "Oru/DevireController/Features/DialFeature.h"
@@ -38,6 +39,7 @@ using Oru::Testing::FakeModuleInformation;
 using Oru::Testing::FakeUsbLibrary;
 using Oru::Testing::NotifyingModule;
 using Oru::Testing::PanelRecord;
+using Oru::Testing::InstallLogger;
 using Oru::Testing::RecordingLogger;
 using Level = oru::logging::ILogger::Level;
 
@@ -413,22 +415,6 @@ private:
     std::string _hardware;
     Oru::Wy::Core::Version _software;
 };
-
-class RecordingBackEnd : public oru::logging::ILoggerFactory
-{
-public:
-    oru::logging::ILogger* Create(const std::string&) override { return &logger; }
-    oru::logging::INestedDiagnosticContext* CreateNDC() override { return nullptr; }
-    RecordingLogger logger;
-};
-
-RecordingLogger& InstallLogger()
-{
-    auto factory = std::make_unique<RecordingBackEnd>();
-    RecordingLogger& logger = factory->logger;
-    EXPECT_TRUE(oru::logging::LoggingManager::SetFactory(std::move(factory)));
-    return logger;
-}
 
 } // namespace
 

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
@@ -115,6 +116,18 @@ protected:
     }
     void Started() override { started.store(true); }
 };
+
+// Polls `done` every 2 ms for up to five seconds; its last answer.
+inline bool WaitUntil(const std::function<bool()>& done)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return true;
+}
 
 // Standard input replaced by a pipe for the life of the object; the test writes the keys.
 class StandardInputPipe

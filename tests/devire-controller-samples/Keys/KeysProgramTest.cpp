@@ -1,4 +1,6 @@
 // The keys program run as a child process with no modules on the real USB bus: its texts and exit codes with keys from a pipe, and its signals on a pseudo-terminal.
+#include "Common/ChildProcess.h"
+
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -17,8 +19,6 @@
 #include <string>
 #include <thread>
 #include <vector>
-
-extern char** environ;
 
 namespace {
 
@@ -52,71 +52,14 @@ std::string DebugToggles(bool write)
            "  t : toggle timeout logging false\n";
 }
 
-// The keys program started with the given standard streams, in a process group
-// of its own (so that a stop signal suspends it), with default signal actions.
+// The keys program with the given standard streams.
 pid_t Spawn(const std::vector<std::string>& words, int input, int output, int error)
 {
-    std::vector<std::string> arguments = words;
-    arguments.insert(arguments.begin(), ORU_KEYS);
-    std::vector<char*> argv;
-    for (auto& argument : arguments)
-        argv.push_back(argument.data());
-    argv.push_back(nullptr);
-
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, input, STDIN_FILENO);
-    posix_spawn_file_actions_adddup2(&actions, output, STDOUT_FILENO);
-    posix_spawn_file_actions_adddup2(&actions, error, STDERR_FILENO);
-    posix_spawnattr_t attributes;
-    posix_spawnattr_init(&attributes);
-    sigset_t none;
-    sigemptyset(&none);
-    sigset_t all;
-    sigfillset(&all);
-    posix_spawnattr_setsigmask(&attributes, &none);
-    posix_spawnattr_setsigdefault(&attributes, &all);
-    posix_spawnattr_setpgroup(&attributes, 0);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETPGROUP);
-    pid_t child = -1;
-    if (posix_spawn(&child, argv[0], &actions, &attributes, argv.data(), environ) != 0)
-        child = -1;
-    posix_spawn_file_actions_destroy(&actions);
-    posix_spawnattr_destroy(&attributes);
-    return child;
+    return Oru::Testing::Spawn(ORU_KEYS, words, input, output, error);
 }
 
-// The child's status once it exited, died or (with `stopped`) stopped; none after ten seconds.
-std::optional<int> WaitFor(pid_t child, bool stopped = false)
-{
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (std::chrono::steady_clock::now() < deadline) {
-        int status = 0;
-        const pid_t done = waitpid(child, &status, WNOHANG | (stopped ? WUNTRACED : 0));
-        if (done == child)
-            return status;
-        if (done < 0)
-            return std::nullopt;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return std::nullopt;
-}
-
-// Everything readable from `fd` until it ends or stays silent for `quiet`.
-std::string Drain(int fd, std::chrono::milliseconds quiet = std::chrono::milliseconds(200))
-{
-    std::string text;
-    char buffer[4096];
-    for (;;) {
-        pollfd ready{fd, POLLIN, 0};
-        if (poll(&ready, 1, static_cast<int>(quiet.count())) <= 0)
-            return text;
-        const ssize_t got = read(fd, buffer, sizeof buffer);
-        if (got <= 0)
-            return text;
-        text.append(buffer, static_cast<std::size_t>(got));
-    }
-}
+using Oru::Testing::Drain;
+using Oru::Testing::WaitFor;
 
 struct ProgramCase
 {

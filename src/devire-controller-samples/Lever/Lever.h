@@ -1,0 +1,30 @@
+// The lever sample: logs the lever module's positions through the filters as the options set them.
+#pragma once
+
+#include "Common/Application.h"
+
+#include "Oru/DevireController/Features/LeverFeature.h"
+#include "Oru/Wy/Core/System/Mutex.h"
+
+namespace Oru::DevireController::Sample {
+
+class LeverApplication : public Application
+{
+public:
+    LeverApplication(int argc, char** argv);
+
+protected:
+    // Stops the program when no lever module is held, then the framework's pass.
+    void Idle() override;
+    bool OnConnected(const std::shared_ptr<Module>& module) override;
+    // Forgets the lever module when it leaves.
+    void OnDisconnected(Module& module) override;
+
+    void Log(const Module& module, const Features::LeverEventArgs& args) const;
+
+    // The bus's thread sets and releases it while the main loop tests it.
+    mutable Oru::Wy::Core::Mutex _moduleMutex;
+    std::shared_ptr<Module> _module ORU_GUARDED_BY(_moduleMutex);
+};
+
+} // namespace Oru::DevireController::Sample
