@@ -1,4 +1,4 @@
-// A program started as a child process with given standard streams, waited for with a time limit, its output drained.
+// A program run as a child process: started with given standard streams, waited for with a time limit, its output drained, and a whole run with keys from a pipe.
 #pragma once
 
 #include <poll.h>
@@ -17,9 +17,10 @@ extern char** environ;
 
 namespace Oru::Testing {
 
-// `program` with `words`, in a process group of its own, with default signal actions; -1 when it cannot start.
-inline pid_t SpawnProgram(const std::string& program, const std::vector<std::string>& words, int input, int output,
-                          int error)
+// `program` started with the given standard streams, in a process group of
+// its own (so that a stop signal suspends it), with default signal actions.
+inline pid_t Spawn(const std::string& program, const std::vector<std::string>& words, int input, int output,
+                   int error)
 {
     std::vector<std::string> arguments = words;
     arguments.insert(arguments.begin(), program);
@@ -51,13 +52,14 @@ inline pid_t SpawnProgram(const std::string& program, const std::vector<std::str
     return child;
 }
 
-// The child's status once it ended; none after `limit`.
-inline std::optional<int> WaitForChild(pid_t child, std::chrono::seconds limit = std::chrono::seconds(10))
+// The child's status once it exited, died or (with `stopped`) stopped; none after `limit`.
+inline std::optional<int> WaitFor(pid_t child, bool stopped = false,
+                                  std::chrono::milliseconds limit = std::chrono::seconds(10))
 {
     const auto deadline = std::chrono::steady_clock::now() + limit;
     while (std::chrono::steady_clock::now() < deadline) {
         int status = 0;
-        const pid_t done = waitpid(child, &status, WNOHANG);
+        const pid_t done = waitpid(child, &status, WNOHANG | (stopped ? WUNTRACED : 0));
         if (done == child)
             return status;
         if (done < 0)
@@ -68,7 +70,7 @@ inline std::optional<int> WaitForChild(pid_t child, std::chrono::seconds limit =
 }
 
 // Everything readable from `fd` until it ends or stays silent for `quiet`.
-inline std::string DrainOutput(int fd, std::chrono::milliseconds quiet = std::chrono::milliseconds(200))
+inline std::string Drain(int fd, std::chrono::milliseconds quiet = std::chrono::milliseconds(200))
 {
     std::string text;
     char buffer[4096];
@@ -83,40 +85,42 @@ inline std::string DrainOutput(int fd, std::chrono::milliseconds quiet = std::ch
     }
 }
 
-// A finished run: exit status (none when it had to be killed), standard output and standard error.
-struct ChildRun
+// What a finished run left: its status (none when it did not end and was
+// killed), standard output and standard error.
+struct ProgramRun
 {
     std::optional<int> status;
     std::string output;
-    std::string errors;
+    std::string error;
 };
 
-// Runs the program with `keys` on a standard input pipe that stays open until
-// it ends; kills it after `limit`.
-inline ChildRun RunProgram(const std::string& program, const std::vector<std::string>& words,
-                           const std::string& keys = "", std::chrono::seconds limit = std::chrono::seconds(10))
+// `program` with `words`, `keys` written to its standard input at once (the
+// pipe stays open until the program ended), waited for up to `limit`.
+inline ProgramRun RunProgram(const std::string& program, const std::vector<std::string>& words,
+                             const std::string& keys = "",
+                             std::chrono::milliseconds limit = std::chrono::seconds(10))
 {
-    ChildRun run;
+    ProgramRun run;
     int input[2];
     int output[2];
     int error[2];
     if (pipe(input) != 0 || pipe(output) != 0 || pipe(error) != 0)
         return run;
-    const pid_t child = SpawnProgram(program, words, input[0], output[1], error[1]);
+    const pid_t child = Spawn(program, words, input[0], output[1], error[1]);
     close(input[0]);
     close(output[1]);
     close(error[1]);
     if (child > 0) {
         if (write(input[1], keys.data(), keys.size()) == static_cast<ssize_t>(keys.size()))
-            run.status = WaitForChild(child, limit);
+            run.status = WaitFor(child, false, limit);
         if (!run.status) {
             kill(child, SIGKILL);
             waitpid(child, nullptr, 0);
         }
     }
     close(input[1]);
-    run.output = DrainOutput(output[0]);
-    run.errors = DrainOutput(error[0]);
+    run.output = Drain(output[0]);
+    run.error = Drain(error[0]);
     close(output[0]);
     close(error[0]);
     return run;

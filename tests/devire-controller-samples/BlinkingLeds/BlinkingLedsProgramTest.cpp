@@ -1,5 +1,5 @@
 // The twinkle program run as a child process with no modules on the real USB bus: without a module with LEDs it stops in its first pass.
-#include "Common/ChildProcess.h"
+#include "support/ChildProcess.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // The buttons program run as a child process with no modules on the real USB bus: its texts and exit status with keys from a pipe.
-#include "Common/ChildProcess.h"
+#include "support/ChildProcess.h"
 
 #include <gtest/gtest.h>
 

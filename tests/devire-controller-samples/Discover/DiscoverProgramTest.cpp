@@ -1,5 +1,5 @@
 // The discover program run as a child process with no modules on the real USB bus: silent without a logger, it ends after start unless it monitors, and then on Escape.
-#include "Common/ChildProcess.h"
+#include "support/ChildProcess.h"
 
 #include <gtest/gtest.h>
 

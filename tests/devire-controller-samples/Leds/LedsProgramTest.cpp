@@ -1,5 +1,5 @@
 // The leds program run as a child process with no modules on the real USB bus: without a module with LEDs it stops by itself.
-#include "Common/ChildProcess.h"
+#include "support/ChildProcess.h"
 
 #include <gtest/gtest.h>
 

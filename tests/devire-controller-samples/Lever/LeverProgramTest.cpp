@@ -1,5 +1,5 @@
 // The lever program run as a child process with no modules on the real USB bus: it says that no lever module is there and ends.
-#include "Common/ChildProcess.h"
+#include "support/ChildProcess.h"
 
 #include <gtest/gtest.h>
 

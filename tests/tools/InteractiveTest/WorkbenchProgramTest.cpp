@@ -16,7 +16,7 @@
 #include <thread>
 #include <vector>
 
-using Oru::Testing::ChildRun;
+using Oru::Testing::ProgramRun;
 using Oru::Testing::RunProgram;
 
 namespace {
@@ -52,9 +52,9 @@ bool WaitForTheFixedPort()
 // The workbench's own web server binds 52720 at start-up, also without the
 // test driver: a run that lost the port to another process before its help
 // ends with -1 and is repeated.
-ChildRun RunWorkbench(const std::vector<std::string>& arguments, const std::string& keys)
+ProgramRun RunWorkbench(const std::vector<std::string>& arguments, const std::string& keys)
 {
-    ChildRun run;
+    ProgramRun run;
     for (int attempt = 0; attempt < 3; ++attempt) {
         if (!WaitForTheFixedPort())
             return run;
@@ -110,7 +110,7 @@ const std::vector<OptionCase> OptionCases = {
 TEST_P(WorkbenchProgramTest, ShowsTheTextsOfItsOptions)
 {
     const OptionCase& c = GetParam();
-    const ChildRun run = RunWorkbench(c.arguments, "\033");
+    const ProgramRun run = RunWorkbench(c.arguments, "\033");
     ASSERT_TRUE(run.status.has_value()) << "the program did not end; it wrote:\n" << run.output;
     ASSERT_TRUE(WIFEXITED(*run.status)) << "status " << *run.status;
     EXPECT_EQ(0, WEXITSTATUS(*run.status));
@@ -123,7 +123,7 @@ TEST_P(WorkbenchProgramTest, ShowsTheTextsOfItsOptions)
     }
     for (const std::string& text : c.absent)
         EXPECT_EQ(std::string::npos, run.output.find(text)) << text << "\nin:\n" << run.output;
-    EXPECT_EQ("", run.errors);
+    EXPECT_EQ("", run.error);
 }
 
 INSTANTIATE_TEST_SUITE_P(CommandLines, WorkbenchProgramTest, testing::ValuesIn(OptionCases),
@@ -133,7 +133,7 @@ INSTANTIATE_TEST_SUITE_P(CommandLines, WorkbenchProgramTest, testing::ValuesIn(O
 TEST(WorkbenchHelpTest, HelpShowsTheLayoutsAndEnds)
 {
     Oru::Testing::OsVersionFile osVersion;
-    const ChildRun run = RunWorkbench({"help"}, "");
+    const ProgramRun run = RunWorkbench({"help"}, "");
     ASSERT_TRUE(run.status.has_value()) << run.output;
     ASSERT_TRUE(WIFEXITED(*run.status));
     EXPECT_EQ(0, WEXITSTATUS(*run.status));
@@ -154,7 +154,7 @@ TEST(WorkbenchTestDriverTest, ServesHttpOnTheFixedPort)
     int output[2];
     ASSERT_EQ(0, pipe(input));
     ASSERT_EQ(0, pipe(output));
-    const pid_t child = Oru::Testing::SpawnProgram(ORU_WORKBENCH, {"testDriver"}, input[0], output[1], output[1]);
+    const pid_t child = Oru::Testing::Spawn(ORU_WORKBENCH, {"testDriver"}, input[0], output[1], output[1]);
     close(input[0]);
     close(output[1]);
     ASSERT_GT(child, 0);
@@ -170,13 +170,13 @@ TEST(WorkbenchTestDriverTest, ServesHttpOnTheFixedPort)
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     EXPECT_EQ(1, write(input[1], "\033", 1));
-    const auto status = Oru::Testing::WaitForChild(child);
+    const auto status = Oru::Testing::WaitFor(child);
     if (!status) {
         kill(child, SIGKILL);
         waitpid(child, nullptr, 0);
     }
     close(input[1]);
-    const std::string written = Oru::Testing::DrainOutput(output[0]);
+    const std::string written = Oru::Testing::Drain(output[0]);
     close(output[0]);
     EXPECT_EQ("HTTP/1.1 200 OK", answer.statusLine) << written;
     const std::string help = std::string(LayoutList) +
