@@ -220,7 +220,7 @@ TEST_F(ApplicationModulesTest, DeclinedModuleStaysConnectedButUnused)
 }
 
 // Run with a waiter thread per module: a module plugged in after the start is
-// announced on a waiter thread and accepted beside the first; Stop from
+// announced from inside a transfer and accepted beside the first; Stop from
 // another thread ends Run normally.
 TEST_F(ApplicationModulesTest, LaterArrivalIsAcceptedOnAWaiterThreadWhileRunning)
 {
@@ -251,7 +251,8 @@ TEST_F(ApplicationModulesTest, LaterArrivalIsAcceptedOnAWaiterThreadWhileRunning
     const auto threads = Threads();
     ASSERT_EQ(2u, threads.size());
     EXPECT_EQ(runThread, threads[0]) << "the modules present at start are announced during Initialize";
-    EXPECT_NE(runThread, threads[1]);
+    // The announcement comes from inside a transfer: a waiter's, or, when the
+    // main loop's write pass ran one while no waiter dispatched, Run's thread.
     EXPECT_NE(std::this_thread::get_id(), threads[1]);
     EXPECT_TRUE(application->AcceptedModules().empty()) << "Run releases the modules";
 }

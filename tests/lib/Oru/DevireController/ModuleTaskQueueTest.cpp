@@ -285,9 +285,10 @@ TEST(ModuleTaskQueueTest, IdleContinueAndUnknownAnswersKeepCalling)
             std::this_thread::sleep_for(1ms);
             return answer;
         });
+        // A window much longer than one call, so that a loaded machine still makes several.
         const auto start = Clock::now();
-        EXPECT_EQ(0, queue.DispatchTasks(20));
-        EXPECT_GE(Clock::now() - start, 20ms);
+        EXPECT_EQ(0, queue.DispatchTasks(200));
+        EXPECT_GE(Clock::now() - start, 200ms);
         EXPECT_GT(idleCalls, 1);
     }
 }
