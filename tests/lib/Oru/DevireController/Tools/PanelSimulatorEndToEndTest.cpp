@@ -320,6 +320,9 @@ protected:
         std::ofstream(device, std::ios::binary) << std::string(800 * 480 * 4, '\x20');
         setenv("FRAMEBUFFER", device.c_str(), 1);
         setenv("LD_PRELOAD", ORU_FAKE_FRAME_BUFFER_PRELOAD, 1);
+        // The preloaded stand-in comes before the sanitizer's runtime in a sanitizer build.
+        const char* asan = std::getenv("ASAN_OPTIONS");
+        setenv("ASAN_OPTIONS", ((asan ? std::string(asan) + ":" : std::string()) + "verify_asan_link_order=0").c_str(), 1);
         setenv("PRODUCT_NICE_NAME", "Panel \"Sim\"", 1);
         setenv("serialNumber", "SN-42", 1);
     }
