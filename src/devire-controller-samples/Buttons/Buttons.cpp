@@ -1,11 +1,11 @@
 // The buttons sample's hooks: the header line, the modules it takes, the buttons' LEDs and the lines it prints.
 #include "Buttons/Buttons.h"
 
+#include "Common/InputEcho.h"
+
 #include "Oru/DevireController/Features/ButtonsFeature.h"
-#include "Oru/DevireController/Features/DialFeature.h"
 #include "Oru/DevireController/Features/ILedsFeature.h"
 #include "Oru/DevireController/Features/KeysFeature.h"
-#include "Oru/DevireController/Features/LeverFeature.h"
 #include "Oru/DevireController/Features/SystemColor.h"
 #include "Oru/DevireController/Features/SystemPalette.h"
 #include "Oru/Wy/Core/Logging/LogMacros.h"
@@ -17,12 +17,8 @@
 namespace Oru::DevireController::Sample {
 
 using Features::ButtonsFeature;
-using Features::DialEventArgs;
-using Features::DialFeature;
 using Features::ILedsFeature;
 using Features::KeyEventArgs;
-using Features::LeverEventArgs;
-using Features::LeverFeature;
 using Features::SystemColor;
 
 namespace {
@@ -50,26 +46,12 @@ void ButtonsApplication::Banner()
 
 bool ButtonsApplication::OnConnected(const std::shared_ptr<Module>& module)
 {
-    // The handlers refer to the module without owning it: the module owns the
-    // features whose signals call them, so a share would keep it alive for ever.
-    Module* const raw = module.get();
-    const bool lever = module->Has<LeverFeature>();
-    if (lever) {
-        QObject::connect(&module->Get<LeverFeature>(), &LeverFeature::changed, [raw](const LeverEventArgs& args) {
-            std::cout << raw->GetHandle() << ' ' << raw->GetShortName() << ' ' << args.position;
-        });
-    }
-    const bool dial = module->Has<DialFeature>();
-    if (dial) {
-        QObject::connect(&module->Get<DialFeature>(), &DialFeature::changed, [raw](const DialEventArgs& args) {
-            std::cout << raw->GetHandle() << ' ' << raw->GetShortName() << ' ' << args.value;
-        });
-    }
+    const bool leverOrDial = EchoLeverAndDial(*module);
     if (module->Has<ButtonsFeature>()) {
         RegisterButtons(*module);
     } else {
         ORU_LOG_INFO(_logger, module->GetName());
-        if (!lever && !dial)
+        if (!leverOrDial)
             return false;
     }
     if (module->Has<ILedsFeature>())

@@ -1,10 +1,10 @@
 // The keys sample's hooks: the header line, the modules it takes and the lines it prints.
 #include "Keys/Keys.h"
 
-#include "Oru/DevireController/Features/DialFeature.h"
+#include "Common/InputEcho.h"
+
 #include "Oru/DevireController/Features/ILedsFeature.h"
 #include "Oru/DevireController/Features/KeysFeature.h"
-#include "Oru/DevireController/Features/LeverFeature.h"
 #include "Oru/DevireController/Features/SystemColor.h"
 #include "Oru/DevireController/Features/SystemPalette.h"
 #include "Oru/Wy/Core/Logging/LogMacros.h"
@@ -15,14 +15,10 @@
 
 namespace Oru::DevireController::Sample {
 
-using Features::DialEventArgs;
-using Features::DialFeature;
 using Features::ILedsFeature;
 using Features::KeyEventArgs;
 using Features::KeysFeature;
 using Features::KeyState;
-using Features::LeverEventArgs;
-using Features::LeverFeature;
 using Features::SystemColor;
 
 bool isThreaded = true;
@@ -40,26 +36,12 @@ void KeysApplication::Banner()
 
 bool KeysApplication::OnConnected(const std::shared_ptr<Module>& module)
 {
-    // The handlers refer to the module without owning it: the module owns the
-    // features whose signals call them, so a share would keep it alive for ever.
-    Module* const raw = module.get();
-    const bool lever = module->Has<LeverFeature>();
-    if (lever) {
-        QObject::connect(&module->Get<LeverFeature>(), &LeverFeature::changed, [raw](const LeverEventArgs& args) {
-            std::cout << raw->GetHandle() << ' ' << raw->GetShortName() << ' ' << args.position;
-        });
-    }
-    const bool dial = module->Has<DialFeature>();
-    if (dial) {
-        QObject::connect(&module->Get<DialFeature>(), &DialFeature::changed, [raw](const DialEventArgs& args) {
-            std::cout << raw->GetHandle() << ' ' << raw->GetShortName() << ' ' << args.value;
-        });
-    }
+    const bool leverOrDial = EchoLeverAndDial(*module);
     if (module->Has<KeysFeature>()) {
         RegisterKeys(*module);
     } else {
         ORU_LOG_INFO(_logger, module->GetName());
-        if (!lever && !dial)
+        if (!leverOrDial)
             return false;
     }
     if (module->Has<ILedsFeature>())

@@ -11,7 +11,6 @@ namespace Oru::DevireController::Sample {
 
 using Features::LeverEventArgs;
 using Features::LeverFeature;
-using Oru::Wy::Core::MutexLock;
 
 LeverApplication::LeverApplication(int argc, char** argv)
     : Application(argc, argv, "Lever", true, true, "")
@@ -20,12 +19,7 @@ LeverApplication::LeverApplication(int argc, char** argv)
 
 void LeverApplication::Idle()
 {
-    bool held = false;
-    {
-        MutexLock lock(_moduleMutex);
-        held = _module != nullptr;
-    }
-    if (!held) {
+    if (!_module.IsHeld()) {
         std::cerr << "no lever module connected\n";
         Stop();
     }
@@ -37,10 +31,7 @@ bool LeverApplication::OnConnected(const std::shared_ptr<Module>& module)
     ORU_LOG_INFO(_logger, module->GetName());
     if (!module->Has<LeverFeature>())
         return true;
-    {
-        MutexLock lock(_moduleMutex);
-        _module = module;
-    }
+    _module.Hold(module);
     LeverFeature& lever = module->Get<LeverFeature>();
     lever.SetNotificationPeriod(20);
     // The handler refers to the module without owning it: the module owns the
@@ -52,11 +43,8 @@ bool LeverApplication::OnConnected(const std::shared_ptr<Module>& module)
 
 void LeverApplication::OnDisconnected(Module& module)
 {
-    MutexLock lock(_moduleMutex);
-    if (_module.get() != &module)
-        return;
-    ORU_LOG_INFO(_logger, "Disconnect module " << module.GetHandle() << ' ' << module.GetShortName());
-    _module.reset();
+    if (_module.Release(module))
+        ORU_LOG_INFO(_logger, "Disconnect module " << module.GetHandle() << ' ' << module.GetShortName());
 }
 
 void LeverApplication::Log(const Module& module, const LeverEventArgs& args) const

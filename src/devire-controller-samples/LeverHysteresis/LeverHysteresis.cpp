@@ -14,7 +14,6 @@ using Features::KeyEventArgs;
 using Features::KeysFeature;
 using Features::LeverEventArgs;
 using Features::LeverFeature;
-using Oru::Wy::Core::MutexLock;
 
 LeverApplication::LeverApplication(int argc, char** argv)
     : Application(argc, argv, "LeverWithHysteresis", true, true, "")
@@ -31,12 +30,7 @@ void LeverApplication::Banner()
 
 void LeverApplication::Idle()
 {
-    bool held = false;
-    {
-        MutexLock lock(_moduleMutex);
-        held = _module != nullptr;
-    }
-    if (!held) {
+    if (!_module.IsHeld()) {
         std::cerr << "no lever module connected\n";
         Stop();
     }
@@ -48,10 +42,7 @@ bool LeverApplication::OnConnected(const std::shared_ptr<Module>& module)
     ORU_LOG_INFO(_logger, module->GetName());
     if (!module->Has<LeverFeature>())
         return true;
-    {
-        MutexLock lock(_moduleMutex);
-        _module = module;
-    }
+    _module.Hold(module);
     KeysFeature& keys = module->Get<KeysFeature>();
     QObject::connect(&keys, &KeysFeature::pressed, [this](const KeyEventArgs&) { SetFiltering(!_leverFiltering); });
     LeverFeature& lever = module->Get<LeverFeature>();
@@ -65,11 +56,8 @@ bool LeverApplication::OnConnected(const std::shared_ptr<Module>& module)
 
 void LeverApplication::OnDisconnected(Module& module)
 {
-    MutexLock lock(_moduleMutex);
-    if (_module.get() != &module)
-        return;
-    ORU_LOG_INFO(_logger, "Disconnect module " << module.GetHandle() << ' ' << module.GetShortName());
-    _module.reset();
+    if (_module.Release(module))
+        ORU_LOG_INFO(_logger, "Disconnect module " << module.GetHandle() << ' ' << module.GetShortName());
 }
 
 void LeverApplication::Log(const Module& module, const LeverEventArgs& args) const

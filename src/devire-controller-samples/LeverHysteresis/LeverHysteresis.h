@@ -2,9 +2,9 @@
 #pragma once
 
 #include "Common/Application.h"
+#include "Common/HeldModule.h"
 
 #include "Oru/DevireController/Features/LeverFeature.h"
-#include "Oru/Wy/Core/System/Mutex.h"
 
 namespace Oru::DevireController::Sample {
 
@@ -23,9 +23,8 @@ protected:
 
     void Log(const Module& module, const Features::LeverEventArgs& args) const;
 
-    // The bus's thread sets and releases it while the main loop tests it.
-    mutable Oru::Wy::Core::Mutex _moduleMutex;
-    std::shared_ptr<Module> _module ORU_GUARDED_BY(_moduleMutex);
+    // The lever module, held from its announcement to its removal.
+    HeldModule _module;
 };
 
 } // namespace Oru::DevireController::Sample

@@ -15,6 +15,7 @@
 #include "Oru/DevireController/ModulePosition.h"
 #include "Oru/DevireController/ModuleType.h"
 #include "Oru/Wy/Core/System/ConcurrentQueue.h"
+#include "Oru/Wy/Core/System/Mutex.h"
 #include "Oru/Wy/Core/Version.h"
 
 #include <QObject>
@@ -30,7 +31,6 @@
 #include <exception>
 #include <iostream>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
@@ -168,7 +168,7 @@ public:
         auto waiter = std::make_unique<Waiter>();
         waiter->module = module;
         Waiter* raw = waiter.get();
-        std::lock_guard<std::mutex> lock(_mutex);
+        Oru::Wy::Core::MutexLock lock(_mutex);
         _waiters.push_back(std::move(waiter));
         raw->thread = std::thread([this, raw] {
             try {
@@ -186,7 +186,7 @@ public:
     // Threads: bus, main.
     void End(const std::shared_ptr<Module>& module)
     {
-        std::lock_guard<std::mutex> lock(_mutex);
+        Oru::Wy::Core::MutexLock lock(_mutex);
         for (const auto& waiter : _waiters) {
             if (waiter->module == module)
                 waiter->running.store(false);
@@ -206,7 +206,7 @@ public:
     {
         std::vector<std::unique_ptr<Waiter>> waiters;
         {
-            std::lock_guard<std::mutex> lock(_mutex);
+            Oru::Wy::Core::MutexLock lock(_mutex);
             waiters.swap(_waiters);
         }
         for (const auto& waiter : waiters)
@@ -226,9 +226,9 @@ private:
         std::thread thread;
     };
 
-    // Guards _waiters: modules arrive on the bus's thread.
-    std::mutex _mutex;
-    std::vector<std::unique_ptr<Waiter>> _waiters;
+    // Modules arrive on the bus's thread.
+    Oru::Wy::Core::Mutex _mutex;
+    std::vector<std::unique_ptr<Waiter>> _waiters ORU_GUARDED_BY(_mutex);
     Oru::Wy::Core::ConcurrentQueue<std::shared_ptr<Module>> _ready;
 };
 
