@@ -17,6 +17,7 @@
 #include "support/ModuleWaiter.h"
 #include "support/NotifyingModule.h"
 #include "support/RecordingLogger.h"
+#include "support/StressSetting.h"
 
 #include <gtest/gtest.h>
 
@@ -278,8 +279,9 @@ TEST_F(ApplicationModulesTest, ModulesComeAndGoThenTwoThreadsStopAtOnce)
     }));
 
     // The first module stays: its transfers deliver the hot-plug events.
+    const int cycles = Oru::Testing::StressSetting("ORU_STRESS_CYCLES", 10);
     int plugged = 0;
-    for (int cycle = 0; cycle < 10; ++cycle) {
+    for (int cycle = 0; cycle < cycles; ++cycle) {
         const std::size_t before = application->AcceptedModules().size();
         library->Unplug(present.back());
         const std::string name = "late" + std::to_string(cycle);
@@ -294,7 +296,7 @@ TEST_F(ApplicationModulesTest, ModulesComeAndGoThenTwoThreadsStopAtOnce)
     application->Stop();
     other.join();
     main.join();
-    EXPECT_EQ(10, plugged) << "every replugged module is accepted";
+    EXPECT_EQ(cycles, plugged) << "every replugged module is accepted";
     EXPECT_EQ(0, result);
     EXPECT_TRUE(application->_stop);
 }

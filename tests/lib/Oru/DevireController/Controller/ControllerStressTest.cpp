@@ -19,6 +19,7 @@
 #include "support/ModuleWaiter.h"
 #include "support/OsVersionFile.h"
 #include "support/NotifyingModule.h"
+#include "support/StressSetting.h"
 #include "support/WebServerUnderTest.h"
 
 #include <gtest/gtest.h>
@@ -63,13 +64,7 @@ namespace {
 constexpr uint16_t NotificationPeriod = 10;
 constexpr int WaitMilliseconds = 20;
 
-// The environment may lengthen or shorten the run and the stall limit
-// (slower sanitizer builds).
-int Setting(const char* name, int fallback)
-{
-    const char* text = std::getenv(name);
-    return text != nullptr && std::atoi(text) > 0 ? std::atoi(text) : fallback;
-}
+using Oru::Testing::StressSetting;
 
 struct PanelModule
 {
@@ -333,7 +328,7 @@ protected:
     // with what each module and waiter was doing.
     void Watch()
     {
-        const auto limit = std::chrono::seconds(Setting("ORU_STRESS_STALL_SECONDS", 10));
+        const auto limit = std::chrono::seconds(StressSetting("ORU_STRESS_STALL_SECONDS", 10));
         int seen = _progress.load();
         auto last = std::chrono::steady_clock::now();
         std::unique_lock<std::mutex> lock(_watchMutex);
@@ -499,7 +494,7 @@ TEST_F(ControllerStressTest, UnplugAndReplugWhileTheMainLoopWrites)
     ASSERT_EQ(static_cast<int>(Panel.size()), controller->GetModuleCount());
 
     std::mt19937 random(20261219);
-    const int cycles = Setting("ORU_STRESS_CYCLES", 100);
+    const int cycles = StressSetting("ORU_STRESS_CYCLES", 100);
     for (int cycle = 0; cycle < cycles; ++cycle)
         ASSERT_TRUE(Replug(random, cycle, true));
     EXPECT_GT(sender.events.load(), 0) << "the command thread reported no command";
@@ -529,7 +524,7 @@ TEST_F(ControllerStressTestDriverTest, SwitchingTestDriverModeWhileModulesComeAn
     });
 
     std::mt19937 random(20261220);
-    const int cycles = std::max(1, Setting("ORU_STRESS_CYCLES", 100) / 4);
+    const int cycles = std::max(1, StressSetting("ORU_STRESS_CYCLES", 100) / 4);
     for (int cycle = 0; cycle < cycles && !HasFatalFailure(); ++cycle)
         EXPECT_TRUE(Replug(random, cycle, false));
     switching = false;
