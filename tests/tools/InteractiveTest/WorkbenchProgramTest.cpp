@@ -163,7 +163,9 @@ TEST(WorkbenchTestDriverTest, ServesHttpOnTheFixedPort)
     while (std::chrono::steady_clock::now() < deadline) {
         try {
             answer = Oru::Testing::ParseAnswer(Oru::Testing::HttpRequest(52720, "GET", "/routes"));
-            break;
+            // The server listens before its routes are all added.
+            if (answer.statusLine == "HTTP/1.1 200 OK")
+                break;
         } catch (const std::exception&) {
             // Not listening yet.
         }
