@@ -2,7 +2,6 @@
 #include "Dial/Dial.h"
 
 #include "Common/ApplicationProbe.h"
-#include "Common/JogModule.h"
 #include "Common/RecordingBackEnd.h"
 
 #include "Oru/DevireController/Controller/IController.h"
@@ -17,6 +16,7 @@
 
 #include "support/FakeModuleInformation.h"
 #include "support/FakeUsbLibrary.h"
+#include "support/JogModule.h"
 #include "support/ModuleWaiter.h"
 #include "support/NotifyingModule.h"
 

@@ -2,7 +2,6 @@
 #include "Mixed/Mixed.h"
 
 #include "Common/ApplicationProbe.h"
-#include "Common/JogModule.h"
 #include "Common/RecordingBackEnd.h"
 
 #include "Oru/DevireController/Features/DialFeature.h"
@@ -11,6 +10,7 @@
 #include "Oru/DevireController/Tessolan/Features/Lever.h"
 
 #include "support/FakeUsbLibrary.h"
+#include "support/JogModule.h"
 #include "support/ModuleWaiter.h"
 #include "support/NotifyingModule.h"
 

@@ -1,4 +1,4 @@
-// A simulated jog module for the dial samples: it reports the turns a test queues and brakes as the host's Brake requests say.
+// A simulated jog module: it reports the turns a test queues and brakes as the host's Brake requests say.
 #pragma once
 
 #include "support/SimulatedModule.h"
