@@ -4,6 +4,7 @@
 #include "Robot/FakeKeysFeature.h"
 
 #include "Oru/DevireController/Controller/IController.h"
+#include "Oru/DevireController/Fakes/AcknowledgingCommunication.h"
 #include "Oru/DevireController/Features/DialFeature.h"
 #include "Oru/DevireController/Features/KeyState.h"
 #include "Oru/DevireController/Tessolan/Features/Dial.h"
@@ -35,8 +36,12 @@ std::string Robot::DefaultStateFile()
 void Robot::InitializeController()
 {
     _wantedType.push_back(ModuleType::A_10Buttons);
+    // The fake bus's connections leave every command but the information
+    // request unanswered, so a module could not start its notifications:
+    // each command is acknowledged as a module would.
     _controller->ProtectedInitialize(
-        *_bus, &Application::AcceptWanted, &IController::NoDecoration, [](const std::shared_ptr<Module>& module) {
+        *_bus, &Application::AcceptWanted, &Fakes::AcknowledgingCommunication::Wrap,
+        [](const std::shared_ptr<Module>& module) {
             if (module->HasFeatures())
                 throw Oru::Wy::Core::Exception::PreCondition(ORU_SOURCE_INFO,
                                                              "PreCondition module->GetFeatureCount() == 0");

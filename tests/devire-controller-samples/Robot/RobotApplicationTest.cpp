@@ -32,8 +32,8 @@ public:
 };
 
 // The program set up without Run on the fake bus, its state file in a temporary
-// folder. The modules stay unstarted: the fake bus answers no notification
-// request, and the key signals do not depend on the run state.
+// folder. The modules stay unstarted: the key signals do not depend on the
+// run state.
 class RobotApplicationTest : public testing::Test
 {
 protected:
