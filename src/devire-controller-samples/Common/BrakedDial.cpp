@@ -37,12 +37,13 @@ void BrakedDial::Brake(const Module& module, bool on)
 
 void BrakedDial::Show(const Module& module, const DialEventArgs& args, const std::function<void()>& release)
 {
+    int angle = _angle.load();
     if (args.value != 0) {
         release();
-        _angle += args.value;
+        angle = _angle.fetch_add(args.value) + args.value;
     }
     std::cout << module.GetHandle() << ' ' << module.GetShortName() << " Brake " << (args.brake ? "on " : "off")
-              << ' ' << std::setw(4) << _angle << "/72 " << std::setw(3) << args.value << ' ' << '\n'
+              << ' ' << std::setw(4) << angle << "/72 " << std::setw(3) << args.value << ' ' << '\n'
               << std::flush;
 }
 

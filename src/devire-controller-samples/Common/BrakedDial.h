@@ -3,6 +3,7 @@
 
 #include "Common/HeldModule.h"
 
+#include <atomic>
 #include <functional>
 #include <memory>
 
@@ -16,7 +17,9 @@ struct DialEventArgs;
 namespace Oru::DevireController::Sample {
 
 // The module is remembered on a waiter thread for later arrivals while the
-// main loop's handlers brake it; the angle is the main thread's alone.
+// main loop's handlers brake it. Dial events come on the main thread, or on
+// the test driver's command thread for its modules, while the terminal's
+// keys reset the angle on the main thread: the angle is an atomic.
 class BrakedDial
 {
 public:
@@ -30,26 +33,24 @@ public:
 
     // Asks the remembered module's dial to brake (true) or to release;
     // nothing without a remembered module or when the dial reports `on` already.
-    // Threads: main.
+    // Threads: main, command.
     void Brake(bool on) const;
     // The same for the dial of `module`.
-    // Threads: main.
+    // Threads: main, command.
     static void Brake(const Module& module, bool on);
 
     // One dial event of `module`: a turn first calls `release`, then adds its
     // step to the angle; the event's line goes to standard output, flushed.
-    // Threads: main.
+    // Threads: main, command.
     void Show(const Module& module, const Features::DialEventArgs& args, const std::function<void()>& release);
 
-    // Threads: main.
-    int Angle() const { return _angle; }
-    // Threads: main.
-    void ResetAngle() { _angle = 0; }
+    // Threads: any.
+    void ResetAngle() { _angle.store(0); }
 
 private:
     HeldModule _module;
     // The sum of the steps since the start or the last reset; never wrapped.
-    int _angle = 0;
+    std::atomic<int> _angle{0};
 };
 
 } // namespace Oru::DevireController::Sample
