@@ -31,4 +31,10 @@ bool HeldModule::IsHeld() const
     return _module != nullptr;
 }
 
+std::shared_ptr<Module> HeldModule::Get() const
+{
+    MutexLock lock(_mutex);
+    return _module;
+}
+
 } // namespace Oru::DevireController::Sample

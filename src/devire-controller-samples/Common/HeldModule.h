@@ -24,6 +24,9 @@ public:
     bool Release(const Module& module);
     // Threads: any.
     bool IsHeld() const;
+    // The module held; null when none is.
+    // Threads: any.
+    std::shared_ptr<Module> Get() const;
 
 private:
     mutable Oru::Wy::Core::Mutex _mutex;

@@ -273,10 +273,10 @@ TEST_F(ApplicationModulesTest, ModulesComeAndGoThenTwoThreadsStopAtOnce)
     Make({"delay", "500"}, true);
     int result = -2;
     std::thread main([&] { result = application->Run(); });
-    ASSERT_TRUE(WaitUntil([&] {
-        const auto modules = application->AcceptedModules();
-        return modules.size() == 3 && modules[2]->GetRunState() == Module::Started;
-    }));
+    // Until the controller's start has returned, an unplugged module fails it
+    // and Run ends with -1, as it must.
+    ASSERT_TRUE(WaitUntil([&] { return application->started.load(); }));
+    ASSERT_EQ(3u, application->AcceptedModules().size());
 
     // The first module stays: its transfers deliver the hot-plug events.
     const int cycles = Oru::Testing::StressSetting("ORU_STRESS_CYCLES", 10);
