@@ -1,10 +1,11 @@
 // The LED walk sample's hooks and its colour step.
 #include "Leds/Leds.h"
 
+#include "Common/LedWalk.h"
+
 #include "Oru/DevireController/Controller/IController.h"
 #include "Oru/DevireController/Features/ILedsFeature.h"
 #include "Oru/DevireController/Features/KeysFeature.h"
-#include "Oru/DevireController/Features/SystemPalette.h"
 #include "Oru/Wy/Core/Logging/LogMacros.h"
 
 #include <QObject>
@@ -22,29 +23,7 @@ LedsApplication::LedsApplication(int argc, char** argv) : Application(argc, argv
 
 void LedsApplication::SetColor(SystemColor color, int index)
 {
-    if (color == _color)
-        return;
-    _color = color;
-    if (index < 0)
-        ORU_LOG_INFO(_logger, "SetColor(" << static_cast<int>(color) << ')');
-    else
-        ORU_LOG_INFO(_logger, "SetColor(" << index << ',' << static_cast<int>(color) << ')');
-    for (const std::shared_ptr<Module>& module : *_controller) {
-        if (!module->Has<ILedsFeature>())
-            continue;
-        ILedsFeature& leds = module->Get<ILedsFeature>();
-        if (index < 0) {
-            leds.SetAll(color);
-            continue;
-        }
-        const int count = leds.GetCount();
-        if (index == 0 || index >= count)
-            leds.SetAll(SystemColor::Black);
-        if (index < count) {
-            const Features::ColorRgb rgb = leds.GetPalette()[color];
-            leds.Set(index, rgb, rgb);
-        }
-    }
+    SetLedColor(*_controller, _logger, _color, color, index);
 }
 
 void LedsApplication::Started()
@@ -64,12 +43,7 @@ void LedsApplication::Stopping()
 void LedsApplication::Idle()
 {
     Application::Idle();
-    int color = static_cast<int>(_color) + 1;
-    if (color >= 5)
-        color = 1;
-    SetColor(static_cast<SystemColor>(color), _ledIndex);
-    if (++_ledIndex >= _ledCount)
-        _ledIndex = 0;
+    StepLedColor(*_controller, _logger, _color, _ledIndex, _ledCount);
 }
 
 bool LedsApplication::OnConnected(const std::shared_ptr<Module>& module)

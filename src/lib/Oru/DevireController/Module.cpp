@@ -332,6 +332,7 @@ int Module::TotalInputEventCounter() const
 
 void Module::Disconnect()
 {
+    _disconnected.store(true);
     OnDisconnected(*this);
     Stop();
 }

@@ -161,9 +161,12 @@ public:
     // Threads: any.
     int TotalInputEventCounter() const override;
 
-    // Calls every disconnect callback, then Stop.
+    // Marks the module disconnected, calls every disconnect callback, then Stop.
     // Threads: any.
     void Disconnect();
+    // Set by Disconnect and never cleared: the module was removed or lost its device.
+    // Threads: any.
+    bool IsDisconnected() const { return _disconnected.load(); }
 
     // An empty pointer throws PreCondition. No check for duplicates.
     // Threads: bus, main, before the module is listed.
@@ -281,6 +284,8 @@ protected:
     std::vector<std::shared_ptr<Features::Feature>> _features;
     // A RunState; atomic because Stop may come from any thread.
     std::atomic<int> _runState{Created};
+    // Set by Disconnect on the bus's thread while programs read it on theirs.
+    std::atomic<bool> _disconnected{false};
     // Touched by the program's thread only.
     bool _notificationsStopped = false;
 

@@ -376,11 +376,23 @@ TEST_F(ModuleObjectTest, StartRecordsTheFlagAndRunsTheStartCallbacksOnce)
 
 TEST_F(ModuleObjectTest, DisconnectCallsTheDisconnectCallbacksBeforeStop)
 {
-    module->OnDisconnected += [&](Module&) { log.push_back("disconnected 1"); };
+    EXPECT_FALSE(module->IsDisconnected());
+    module->OnDisconnected += [&](Module& gone) {
+        log.push_back("disconnected 1");
+        EXPECT_TRUE(gone.IsDisconnected()) << "marked before the callbacks";
+    };
     module->OnDisconnected += [&](Module&) { log.push_back("disconnected 2"); };
     module->Disconnect();
     EXPECT_EQ((Log{"disconnected 1", "disconnected 2", "stop"}), log);
     EXPECT_EQ(2, module->RunState());
+    EXPECT_TRUE(module->IsDisconnected());
+}
+
+// A plain stop is no disconnection: the mark stays clear.
+TEST_F(ModuleObjectTest, StopLeavesTheModuleNotDisconnected)
+{
+    module->Stop();
+    EXPECT_FALSE(module->IsDisconnected());
 }
 
 // Stop must wake a dispatcher that waits on an empty queue, and touch nothing else.

@@ -1,0 +1,116 @@
+// The icon walk of the OLED samples.
+#include "Common/IconWalk.h"
+
+#include "Oru/DevireController/Controller/IController.h"
+#include "Oru/DevireController/Features/OledFeature.h"
+#include "Oru/Wy/Core/Logging/LogMacros.h"
+
+#include <cctype>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+namespace Oru::DevireController::Sample {
+
+using Features::OledFeature;
+
+namespace {
+
+uint16_t ReadNumber(const char* text)
+{
+    return static_cast<uint16_t>(std::strtol(text, nullptr, 10));
+}
+
+// Sets `value` when `word` (the argument at `index`, its prefix dropped)
+// begins with `name`: from the text after a ':' or '=' right behind the name,
+// else from the next argument, which `index` then passes; false for another word.
+bool ReadOption(const std::string& word, const char* name, int& index, int argc, char** argv, uint16_t& value)
+{
+    const std::size_t length = std::strlen(name);
+    if (word.size() < length)
+        return false;
+    for (std::size_t i = 0; i < length; ++i) {
+        if (std::tolower(static_cast<unsigned char>(word[i])) != name[i])
+            return false;
+    }
+    if (word.size() > length && (word[length] == ':' || word[length] == '=')) {
+        value = ReadNumber(word.c_str() + length + 1);
+        return true;
+    }
+    if (index + 1 < argc && argv[index + 1] != nullptr)
+        value = ReadNumber(argv[++index]);
+    return true;
+}
+
+} // namespace
+
+void ParseIconRange(int argc, char** argv, uint16_t& first, uint16_t& last, uint16_t& icon)
+{
+    if (argv == nullptr || argc < 2)
+        return;
+    for (int i = 1; i < argc && argv[i] != nullptr; ++i) {
+        std::string word = argv[i];
+        if (!word.empty() && (word[0] == '-' || word[0] == '/'))
+            word.erase(0, 1);
+        if (!ReadOption(word, "first", i, argc, argv, first))
+            ReadOption(word, "last", i, argc, argv, last);
+    }
+    icon = last;
+}
+
+void SetWalkIcon(IController& controller, Oru::Wy::Core::ILogger* logger, uint16_t first, uint16_t last,
+                 uint16_t& current, uint16_t icon, uint16_t slot, bool skipDisconnected)
+{
+    if (icon == current)
+        return;
+    if (icon >= last)
+        icon = first;
+    current = icon;
+    ORU_LOG_INFO(logger, "SetIcon(" << slot << ',' << icon << ')');
+    const auto alternate = static_cast<uint16_t>(icon + 1);
+    for (const std::shared_ptr<Module>& module : controller) {
+        if (!module->Has<OledFeature>() || (skipDisconnected && module->IsDisconnected()))
+            continue;
+        OledFeature& oled = module->Get<OledFeature>();
+        const uint16_t count = oled.GetSlotCount();
+        if (slot == 0 || slot >= count)
+            ClearIcons(oled);
+        if (slot < count)
+            oled.SetIcon(slot, icon, alternate);
+    }
+}
+
+void StepWalkIcon(IController& controller, Oru::Wy::Core::ILogger* logger, uint16_t first, uint16_t last,
+                  uint16_t& current, uint16_t& slot, uint16_t count, bool skipDisconnected)
+{
+    int icon = current + 1;
+    if (icon > last)
+        icon = first;
+    SetWalkIcon(controller, logger, first, last, current, static_cast<uint16_t>(icon), slot, skipDisconnected);
+    ++slot;
+    if (slot >= count)
+        slot = 0;
+}
+
+void ClearIcons(OledFeature& oled)
+{
+    const uint16_t count = oled.GetSlotCount();
+    for (uint16_t slot = 0; slot < count; ++slot)
+        oled.SetIcon(slot, 0, 0);
+}
+
+void RaiseCount(std::atomic<uint16_t>& count, uint16_t value)
+{
+    uint16_t current = count.load();
+    while (current < value && !count.compare_exchange_weak(current, value)) {
+    }
+}
+
+void RaiseCount(std::atomic<int>& count, int value)
+{
+    int current = count.load();
+    while (current < value && !count.compare_exchange_weak(current, value)) {
+    }
+}
+
+} // namespace Oru::DevireController::Sample

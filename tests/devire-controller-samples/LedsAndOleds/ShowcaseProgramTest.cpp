@@ -1,0 +1,62 @@
+// The showcase program run as a child process with no modules on the real USB bus: without icon slots it stops by itself; the framework's per-run options apply.
+#include "support/ChildProcess.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+const char* const DeviceSyntax = "to accept specific modules, use device X Y\n"
+                                 "to reject specific modules, use reject X Y\n"
+                                 "valid device names first letter, long name or alias:\n"
+                                 "A A 10Buttons    10\n"
+                                 "G G_10ButtonsV2  10V2\n"
+                                 "B B 7Buttons     W\n"
+                                 "C C TBar         Tbar\n"
+                                 "D D Jog          Jog\n"
+                                 "E E 10Buttons    E-10Keys\n"
+                                 "F F 4Buttons     F-4Keys\n";
+const char* const Help = "On connected keyboard press:\n"
+                         "  ? or I to display this help again\n"
+                         "  c to clear text\n"
+                         "  l L to increment/decrement the logging level NoLog\n";
+
+struct ProgramCase
+{
+    const char* name;
+    std::vector<std::string> arguments;
+    std::string output;
+};
+
+std::ostream& operator<<(std::ostream& os, const ProgramCase& c)
+{
+    return os << c.name;
+}
+
+class ShowcaseProgramTest : public testing::TestWithParam<ProgramCase>
+{
+};
+
+} // namespace
+
+TEST_P(ShowcaseProgramTest, WritesItsTextsAndEndsWithStatusZero)
+{
+    const ProgramCase& expected = GetParam();
+    const Oru::Testing::ProgramRun run = Oru::Testing::RunProgram(ORU_SHOWCASE, expected.arguments, "");
+    ASSERT_TRUE(run.status.has_value()) << "the program did not end; it wrote:\n" << run.output;
+    ASSERT_TRUE(WIFEXITED(*run.status));
+    EXPECT_EQ(0, WEXITSTATUS(*run.status));
+    EXPECT_EQ(expected.output, run.output);
+    EXPECT_EQ("", run.error);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    CommandLines, ShowcaseProgramTest,
+    testing::Values(ProgramCase{"NoModuleWithIconSlots", {}, "\n"},
+                    ProgramCase{"IconRangeAndDelay", {"first", "3", "last", "9", "delay", "20000"}, "\n"},
+                    ProgramCase{"Help", {"first", "3", "help"}, std::string("\n") + DeviceSyntax + Help},
+                    ProgramCase{"UnknownDevice", {"device", "A", "bogus"},
+                                std::string("\nUnknown device bogus\n") + DeviceSyntax}),
+    [](const testing::TestParamInfo<ProgramCase>& info) { return std::string(info.param.name); });
