@@ -1,6 +1,8 @@
 // The twinkle sample's hooks and its blink toggle.
 #include "BlinkingLeds/BlinkingLeds.h"
 
+#include "Common/RaiseCount.h"
+
 #include "Oru/DevireController/Controller/IController.h"
 #include "Oru/DevireController/Features/ILedsFeature.h"
 #include "Oru/DevireController/Features/KeysFeature.h"
@@ -24,7 +26,7 @@ BlinkingLedsApplication::BlinkingLedsApplication(int argc, char** argv)
 void BlinkingLedsApplication::Idle()
 {
     Application::Idle();
-    if (_ledCount > 0 || _stopping)
+    if (_ledCount.load() > 0 || _stopping)
         return;
     _stopping = true;
     ORU_LOG_ERROR(_logger, "no module with leds\n");
@@ -37,8 +39,7 @@ bool BlinkingLedsApplication::OnConnected(const std::shared_ptr<Module>& module)
         return false;
     ILedsFeature& leds = module->Get<ILedsFeature>();
     const int count = leds.GetCount();
-    if (_ledCount < count)
-        _ledCount = count;
+    RaiseCount(_ledCount, count);
     ORU_LOG_INFO(_logger, module->GetName() << ' ' << count << " leds.");
     leds.SetAll(SystemColor::White, SystemColor::Black);
     if (module->Has<KeysFeature>()) {

@@ -3,6 +3,8 @@
 
 #include "Common/Application.h"
 
+#include <atomic>
+
 namespace Oru::DevireController::Sample {
 
 class BlinkingLedsApplication : public Application
@@ -16,8 +18,9 @@ protected:
     // Takes modules with LEDs; every key toggles the blink interval.
     bool OnConnected(const std::shared_ptr<Module>& module) override;
 
-    // The largest LED count of the modules taken; never decreases.
-    int _ledCount = 0;
+    // The largest LED count of the modules taken; never decreases. Raised on
+    // the bus's thread for a later arrival while the main loop reads it.
+    std::atomic<int> _ledCount{0};
     bool _stopping = false;
 };
 

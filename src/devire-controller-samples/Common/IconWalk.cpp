@@ -99,18 +99,4 @@ void ClearIcons(OledFeature& oled)
         oled.SetIcon(slot, 0, 0);
 }
 
-void RaiseCount(std::atomic<uint16_t>& count, uint16_t value)
-{
-    uint16_t current = count.load();
-    while (current < value && !count.compare_exchange_weak(current, value)) {
-    }
-}
-
-void RaiseCount(std::atomic<int>& count, int value)
-{
-    int current = count.load();
-    while (current < value && !count.compare_exchange_weak(current, value)) {
-    }
-}
-
 } // namespace Oru::DevireController::Sample

@@ -3,7 +3,6 @@
 
 #include "Oru/Wy/Core/Logging/ILogger.h"
 
-#include <atomic>
 #include <cstdint>
 
 namespace Oru::DevireController {
@@ -47,11 +46,5 @@ void StepWalkIcon(IController& controller, Oru::Wy::Core::ILogger* logger, uint1
 
 // Every slot of `oled` to icon 0 with alternate 0.
 void ClearIcons(Features::OledFeature& oled);
-
-// Raises `count` to `value` when it is smaller; the bus's thread raises it
-// for later arrivals while the main loop reads it.
-// Threads: any.
-void RaiseCount(std::atomic<uint16_t>& count, uint16_t value);
-void RaiseCount(std::atomic<int>& count, int value);
 
 } // namespace Oru::DevireController::Sample

@@ -2,6 +2,7 @@
 #include "Leds/Leds.h"
 
 #include "Common/LedWalk.h"
+#include "Common/RaiseCount.h"
 
 #include "Oru/DevireController/Controller/IController.h"
 #include "Oru/DevireController/Features/ILedsFeature.h"
@@ -28,7 +29,7 @@ void LedsApplication::SetColor(SystemColor color, int index)
 
 void LedsApplication::Started()
 {
-    if (_ledCount > 0 || _stopping)
+    if (_ledCount.load() > 0 || _stopping)
         return;
     _stopping = true;
     ORU_LOG_ERROR(_logger, "no module with leds\n");
@@ -43,7 +44,7 @@ void LedsApplication::Stopping()
 void LedsApplication::Idle()
 {
     Application::Idle();
-    StepLedColor(*_controller, _logger, _color, _ledIndex, _ledCount);
+    StepLedColor(*_controller, _logger, _color, _ledIndex, _ledCount.load());
 }
 
 bool LedsApplication::OnConnected(const std::shared_ptr<Module>& module)
@@ -54,8 +55,7 @@ bool LedsApplication::OnConnected(const std::shared_ptr<Module>& module)
     }
     ILedsFeature& leds = module->Get<ILedsFeature>();
     const int count = leds.GetCount();
-    if (_ledCount < count)
-        _ledCount = count;
+    RaiseCount(_ledCount, count);
     ORU_LOG_INFO(_logger, module->GetName() << ' ' << count << " leds.");
     leds.SetAll(SystemColor::Black);
     if (module->Has<KeysFeature>()) {

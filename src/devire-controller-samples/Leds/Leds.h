@@ -5,6 +5,8 @@
 
 #include "Oru/DevireController/Features/SystemColor.h"
 
+#include <atomic>
+
 namespace Oru::DevireController::Sample {
 
 class LedsApplication : public Application
@@ -28,8 +30,9 @@ protected:
     bool OnConnected(const std::shared_ptr<Module>& module) override;
 
     Features::SystemColor _color = Features::SystemColor::Black;
-    // The largest LED count of the modules taken; never decreases.
-    int _ledCount = 0;
+    // The largest LED count of the modules taken; never decreases. Raised on
+    // the bus's thread for a later arrival while the main loop reads it.
+    std::atomic<int> _ledCount{0};
     int _ledIndex = 0;
     bool _stopping = false;
 };

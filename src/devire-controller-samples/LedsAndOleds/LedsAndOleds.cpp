@@ -2,6 +2,7 @@
 #include "LedsAndOleds/LedsAndOleds.h"
 
 #include "Common/IconWalk.h"
+#include "Common/RaiseCount.h"
 #include "Common/LedWalk.h"
 
 #include "Oru/DevireController/Controller/IController.h"

@@ -2,6 +2,7 @@
 #include "Oleds/Oleds.h"
 
 #include "Common/IconWalk.h"
+#include "Common/RaiseCount.h"
 
 #include "Oru/DevireController/Controller/IController.h"
 #include "Oru/DevireController/Features/KeysFeature.h"
