@@ -1,6 +1,8 @@
 // The icon walk of the OLED samples.
 #include "Common/IconWalk.h"
 
+#include "Common/RaiseCount.h"
+
 #include "Oru/DevireController/Controller/IController.h"
 #include "Oru/DevireController/Features/OledFeature.h"
 #include "Oru/Wy/Core/Logging/LogMacros.h"
@@ -97,6 +99,20 @@ void ClearIcons(OledFeature& oled)
     const uint16_t count = oled.GetSlotCount();
     for (uint16_t slot = 0; slot < count; ++slot)
         oled.SetIcon(slot, 0, 0);
+}
+
+bool TakeOled(Module& module, Oru::Wy::Core::ILogger* logger, std::atomic<uint16_t>& iconCount)
+{
+    if (!module.Has<OledFeature>()) {
+        ORU_LOG_INFO(logger, module.GetName() << " without oled.");
+        return false;
+    }
+    OledFeature& oled = module.Get<OledFeature>();
+    const uint16_t count = oled.GetSlotCount();
+    RaiseCount(iconCount, count);
+    ORU_LOG_INFO(logger, module.GetName() << ' ' << count << " icons.");
+    ClearIcons(oled);
+    return true;
 }
 
 } // namespace Oru::DevireController::Sample

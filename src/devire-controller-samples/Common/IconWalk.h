@@ -3,10 +3,13 @@
 
 #include "Oru/Wy/Core/Logging/ILogger.h"
 
+#include <atomic>
+
 #include <cstdint>
 
 namespace Oru::DevireController {
 class IController;
+class Module;
 namespace Features {
 class OledFeature;
 } // namespace Features
@@ -46,5 +49,11 @@ void StepWalkIcon(IController& controller, Oru::Wy::Core::ILogger* logger, uint1
 
 // Every slot of `oled` to icon 0 with alternate 0.
 void ClearIcons(Features::OledFeature& oled);
+
+// Takes the OLED of `module` into the walk: without one, the Info line
+// "<name> without oled." and false; else `iconCount` raised to its slot count,
+// the Info line "<name> <count> icons.", every slot cleared, and true.
+// Threads: main, dispatcher.
+bool TakeOled(Module& module, Oru::Wy::Core::ILogger* logger, std::atomic<uint16_t>& iconCount);
 
 } // namespace Oru::DevireController::Sample

@@ -72,15 +72,8 @@ void OledsApplication::Idle()
 
 bool OledsApplication::OnConnected(const std::shared_ptr<Module>& module)
 {
-    if (!module->Has<OledFeature>()) {
-        ORU_LOG_INFO(_logger, module->GetName() << " without oled.");
+    if (!TakeOled(*module, _logger, _iconCount))
         return false;
-    }
-    OledFeature& oled = module->Get<OledFeature>();
-    const uint16_t icons = oled.GetSlotCount();
-    RaiseCount(_iconCount, icons);
-    ORU_LOG_INFO(_logger, module->GetName() << ' ' << icons << " icons.");
-    ClearIcons(oled);
     if (!module->Has<ILedsFeature>()) {
         ORU_LOG_INFO(_logger, module->GetName() << " without leds.");
         return false;

@@ -2,11 +2,9 @@
 #include "Oleds/Oleds.h"
 
 #include "Common/IconWalk.h"
-#include "Common/RaiseCount.h"
 
 #include "Oru/DevireController/Controller/IController.h"
 #include "Oru/DevireController/Features/KeysFeature.h"
-#include "Oru/DevireController/Features/OledFeature.h"
 #include "Oru/Wy/Core/Logging/LogMacros.h"
 
 #include <QObject>
@@ -15,7 +13,6 @@ namespace Oru::DevireController::Sample {
 
 using Features::KeyEventArgs;
 using Features::KeysFeature;
-using Features::OledFeature;
 
 OledsApplication::OledsApplication(int argc, char** argv) : Application(argc, argv, "Oled", true, true, "")
 {
@@ -49,15 +46,8 @@ void OledsApplication::Idle()
 
 bool OledsApplication::OnConnected(const std::shared_ptr<Module>& module)
 {
-    if (!module->Has<OledFeature>()) {
-        ORU_LOG_INFO(_logger, module->GetName() << " without oled.");
+    if (!TakeOled(*module, _logger, _iconCount))
         return false;
-    }
-    OledFeature& oled = module->Get<OledFeature>();
-    const uint16_t count = oled.GetSlotCount();
-    RaiseCount(_iconCount, count);
-    ORU_LOG_INFO(_logger, module->GetName() << ' ' << count << " icons.");
-    ClearIcons(oled);
     if (module->Has<KeysFeature>()) {
         KeysFeature* const keys = &module->Get<KeysFeature>();
         QObject::connect(

@@ -4,6 +4,8 @@
 #include "Oru/DevireController/Communication/PacketLoggerFlags.h"
 #include "Oru/Wy/Core/Exception.h"
 
+#include "support/SampleTexts.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -153,21 +155,9 @@ INSTANTIATE_TEST_SUITE_P(Options, ApplicationStartupOptionsTest, testing::Values
 
 namespace {
 
-const char* const DeviceSyntax = "to accept specific modules, use device X Y\n"
-                                 "to reject specific modules, use reject X Y\n"
-                                 "valid device names first letter, long name or alias:\n"
-                                 "A A 10Buttons    10\n"
-                                 "G G_10ButtonsV2  10V2\n"
-                                 "B B 7Buttons     W\n"
-                                 "C C TBar         Tbar\n"
-                                 "D D Jog          Jog\n"
-                                 "E E 10Buttons    E-10Keys\n"
-                                 "F F 4Buttons     F-4Keys\n";
+const char* const DeviceSyntax = Oru::Testing::SampleDeviceSyntax;
 
-const char* const Help = "On connected keyboard press:\n"
-                         "  ? or I to display this help again\n"
-                         "  c to clear text\n"
-                         "  l L to increment/decrement the logging level NoLog\n";
+const char* const Help = Oru::Testing::SampleHelp;
 
 struct DeviceCase
 {

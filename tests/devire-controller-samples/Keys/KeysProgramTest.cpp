@@ -1,5 +1,6 @@
 // The keys program run as a child process with no modules on the real USB bus: its texts and exit codes with keys from a pipe, and its signals on a pseudo-terminal.
 #include "support/ChildProcess.h"
+#include "support/SampleTexts.h"
 
 #include <gtest/gtest.h>
 
@@ -24,20 +25,8 @@ namespace {
 
 const char* const Header = "handle   MODU 012345678901234\n";
 const char* const ClearBytes = "\033c\033[2J\033[1;1H";
-const char* const DeviceSyntax = "to accept specific modules, use device X Y\n"
-                                 "to reject specific modules, use reject X Y\n"
-                                 "valid device names first letter, long name or alias:\n"
-                                 "A A 10Buttons    10\n"
-                                 "G G_10ButtonsV2  10V2\n"
-                                 "B B 7Buttons     W\n"
-                                 "C C TBar         Tbar\n"
-                                 "D D Jog          Jog\n"
-                                 "E E 10Buttons    E-10Keys\n"
-                                 "F F 4Buttons     F-4Keys\n";
-const char* const Help = "On connected keyboard press:\n"
-                         "  ? or I to display this help again\n"
-                         "  c to clear text\n"
-                         "  l L to increment/decrement the logging level NoLog\n";
+const char* const DeviceSyntax = Oru::Testing::SampleDeviceSyntax;
+const char* const Help = Oru::Testing::SampleHelp;
 // The toggle lines after "debug" (Handle, Protocol and notifications on), with Write as given.
 std::string DebugToggles(bool write)
 {

@@ -2,6 +2,7 @@
 #include "Skivel/main/SkivelApp.h"
 
 #include "support/OledPackBytes.h"
+#include "support/SampleTexts.h"
 #include "support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
@@ -25,16 +26,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-const char* const DeviceSyntax = "to accept specific modules, use device X Y\n"
-                                 "to reject specific modules, use reject X Y\n"
-                                 "valid device names first letter, long name or alias:\n"
-                                 "A A 10Buttons    10\n"
-                                 "G G_10ButtonsV2  10V2\n"
-                                 "B B 7Buttons     W\n"
-                                 "C C TBar         Tbar\n"
-                                 "D D Jog          Jog\n"
-                                 "E E 10Buttons    E-10Keys\n"
-                                 "F F 4Buttons     F-4Keys\n";
+const char* const DeviceSyntax = Oru::Testing::SampleDeviceSyntax;
 const char* const SkivelHelp = "Skivel oled.pack\noptions:\n"
                                "  blink <0/1>       red led blinking\n"
                                "  force             always write data\n"
@@ -45,10 +37,7 @@ const char* const SkivelHelp = "Skivel oled.pack\noptions:\n"
                                "  export            export flash content to files\n"
                                "  sector <integer>  set first sector\n"
                                "  count <integer>  set number of sectors\n";
-const char* const KeysHelp = "On connected keyboard press:\n"
-                             "  ? or I to display this help again\n"
-                             "  c to clear text\n"
-                             "  l L to increment/decrement the logging level NoLog\n";
+const char* const KeysHelp = Oru::Testing::SampleHelp;
 
 struct Result
 {
