@@ -286,8 +286,9 @@ protected:
     std::atomic<int> _runState{Created};
     // Set by Disconnect on the bus's thread while programs read it on theirs.
     std::atomic<bool> _disconnected{false};
-    // Touched by the program's thread only.
-    bool _notificationsStopped = false;
+    // Set by Start on the program's thread and switched by the test driver's
+    // mode changes on a web server thread.
+    std::atomic<bool> _notificationsStopped{false};
 
 private:
     template <class F>
