@@ -2,6 +2,7 @@
 #include "IconButtons/IconButtons.h"
 
 #include "Common/LogId.h"
+#include "Common/RaiseCount.h"
 
 #include "Oru/DevireController/Features/ButtonsFeature.h"
 #include "Oru/DevireController/Features/DialFeature.h"
@@ -184,9 +185,7 @@ void ButtonsApplication::RegisterButtonsWithIcons(Module& module)
 {
     IconButtonsFeature& buttons = module.Get<IconButtonsFeature>();
     const int keys = buttons.GetKeys()->GetCount();
-    int largest = _largestKeyCount.load();
-    while (keys > largest && !_largestKeyCount.compare_exchange_weak(largest, keys)) {
-    }
+    RaiseCount(_largestKeyCount, keys);
     ORU_LOG_INFO(_logger,
                  module.GetName() << ' ' << keys << " buttons with " << buttons.GetIconButtonCount() << " icons.");
     OledFeature& oled = *buttons.GetOled();
