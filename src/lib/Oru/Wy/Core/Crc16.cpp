@@ -38,8 +38,11 @@ uint16_t Crc16::Value(unsigned char byte, unsigned int count)
 
 uint16_t Crc16::Value(const unsigned char* data, unsigned int length)
 {
+    // A local register: the member would be stored back after every byte, since the data may alias it.
+    uint16_t value = _value;
     for (unsigned int i = 0; i < length; ++i)
-        Next(data[i]);
+        value = static_cast<uint16_t>(_table[(value ^ data[i]) & 0xFF] ^ (value >> 8));
+    _value = value;
     return _value;
 }
 

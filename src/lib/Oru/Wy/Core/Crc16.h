@@ -10,6 +10,10 @@ namespace Oru::Wy::Core {
 class Crc16
 {
 public:
+    Crc16() = default;
+    // Continues a CRC computed earlier.
+    explicit Crc16(uint16_t start) : _value(start) {}
+
     uint16_t Next(unsigned char byte);
     // Neither overload resets the register first.
     uint16_t Value(unsigned char byte, unsigned int count);
