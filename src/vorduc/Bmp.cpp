@@ -52,14 +52,19 @@ std::size_t ReadExactly(std::istream& stream, uint8_t* buffer, std::size_t count
 }
 
 // Reads up to `count` bytes into `buffer`, which grows with what arrives: an
-// announced size never becomes an allocation before its bytes are there.
+// announced size never becomes an allocation before its bytes are there. The
+// first allocation takes what the stream says it holds, so that a whole file
+// or memory buffer arrives without growing.
 std::size_t ReadGrowing(std::istream& stream, std::vector<uint8_t>& buffer, uint64_t count)
 {
     constexpr uint64_t firstChunk = 64 * 1024;
+    const std::streamsize available = stream.good() && stream.rdbuf() != nullptr ? stream.rdbuf()->in_avail() : 0;
+    uint64_t next = std::max<uint64_t>(firstChunk, available > 0 ? uint64_t(available) : 0);
     buffer.clear();
     std::size_t done = 0;
     while (done < count) {
-        const uint64_t size = std::min<uint64_t>(count, std::max<uint64_t>(firstChunk, 2 * uint64_t(done)));
+        const uint64_t size = std::min<uint64_t>(count, std::max<uint64_t>(next, 2 * uint64_t(done)));
+        next = 0;
         buffer.resize(static_cast<std::size_t>(size));
         const std::size_t wanted = buffer.size() - done;
         const std::size_t got = ReadExactly(stream, buffer.data() + done, wanted);
@@ -149,52 +154,67 @@ std::shared_ptr<Image> Bmp::Load(std::istream& stream)
         throw InvalidArgument(ORU_SOURCE_INFO,
                               "invalid bpp " + std::to_string(bitsPerPixel) + " supported 1, 4, 8, 24, 32");
 
-    std::vector<uint8_t> pixels;
-    const std::size_t dataRead = ReadGrowing(stream, pixels, static_cast<uint64_t>(dataSize));
-    if (dataRead < static_cast<uint64_t>(dataSize))
-        throw InvalidArgument(ORU_SOURCE_INFO, "cannot read image data " + std::to_string(dataRead) + "/" +
-                                                   std::to_string(dataSize));
-
-    auto image = std::make_shared<Image>(static_cast<uint16_t>(width), static_cast<uint16_t>(rows), 4);
     if (bitsPerPixel == 4) {
+        std::vector<uint8_t> pixels;
+        const std::size_t dataRead = ReadGrowing(stream, pixels, static_cast<uint64_t>(dataSize));
+        if (dataRead < static_cast<uint64_t>(dataSize))
+            throw InvalidArgument(ORU_SOURCE_INFO, "cannot read image data " + std::to_string(dataRead) + "/" +
+                                                       std::to_string(dataSize));
+        // The file's rows are the image's rows: the read bytes become its pixel data.
+        auto image = std::make_shared<Image>(static_cast<uint16_t>(width), 0, 4);
+        image->height = static_cast<uint16_t>(rows);
         image->data = std::move(pixels);
         if (!topDown)
             image->ImplaceFlipVertical();
         return image;
     }
 
-    const auto FileRow = [&](int64_t y) { return pixels.data() + (topDown ? y : rows - 1 - y) * fileRow; };
-    if (bitsPerPixel == 1) {
-        const uint8_t* table = blackTable;
-        if (colorsUsed == 0)
-            table = whiteTable;
-        else if (uint64_t(infoSize) + 4 <= static_cast<uint64_t>(headerLength) &&
-                 std::equal(white, white + 3, info + infoSize))
-            table = whiteTable;
-        const int64_t rowBytes = (int64_t(width) + 7) / 8;
-        for (int64_t y = 0; y < rows; ++y) {
-            const uint8_t* source = FileRow(y);
-            uint8_t* target = image->data.data() + y * image->stride;
-            for (int64_t i = 0; i < rowBytes; ++i) {
+    const uint8_t* table = blackTable;
+    if (colorsUsed == 0)
+        table = whiteTable;
+    else if (uint64_t(infoSize) + 4 <= static_cast<uint64_t>(headerLength) &&
+             std::equal(white, white + 3, info + infoSize))
+        table = whiteTable;
+
+    // Rows are converted as they arrive, in file order, into pixel data that
+    // grows with them; a bottom-up file is put top first at the end.
+    auto image = std::make_shared<Image>(static_cast<uint16_t>(width), 0, 4);
+    const std::size_t stride = image->stride;
+    std::vector<uint8_t> row(static_cast<std::size_t>(fileRow));
+    std::vector<uint8_t>& data = image->data;
+    const std::streamsize available = stream.rdbuf() != nullptr ? stream.rdbuf()->in_avail() : 0;
+    if (available >= dataSize)
+        data.reserve(stride * static_cast<std::size_t>(rows));
+    uint64_t dataRead = 0;
+    for (int64_t y = 0; y < rows; ++y) {
+        const std::size_t got = ReadExactly(stream, row.data(), row.size());
+        dataRead += got;
+        if (got < row.size())
+            throw InvalidArgument(ORU_SOURCE_INFO, "cannot read image data " + std::to_string(dataRead) + "/" +
+                                                       std::to_string(dataSize));
+        data.resize(data.size() + stride);
+        const uint8_t* source = row.data();
+        uint8_t* target = data.data() + data.size() - stride;
+        if (bitsPerPixel == 1) {
+            // Each file byte gives four image bytes, which fill the image row exactly.
+            for (std::size_t i = 0; i < stride / 4; ++i) {
                 const uint8_t b = source[i];
                 *target++ = table[b >> 6];
                 *target++ = table[(b >> 4) & 3];
                 *target++ = table[(b >> 2) & 3];
                 *target++ = table[b & 3];
             }
+            continue;
         }
-        return image;
-    }
-
-    const int step = bitsPerPixel / 8;
-    for (int64_t y = 0; y < rows; ++y) {
-        const uint8_t* source = FileRow(y);
-        uint8_t* target = image->data.data() + y * image->stride;
+        const int step = bitsPerPixel / 8;
         for (int32_t x = 0; x + 1 < width; x += 2, source += 2 * step)
             *target++ = static_cast<uint8_t>((source[0] != 0 ? 0xF0 : 0x00) | (source[step] != 0 ? 0x0F : 0x00));
         if (width % 2 != 0)
             *target = source[0] != 0 ? 0xF0 : 0x00;
     }
+    image->height = static_cast<uint16_t>(rows);
+    if (!topDown)
+        image->ImplaceFlipVertical();
     return image;
 }
 

@@ -75,3 +75,15 @@ TEST(Crc16Test, GetValuesEdges)
         EXPECT_STREQ("PreCondition chunk > 0", e.what());
     }
 }
+
+// Catches a start value that is ignored or restarts the register.
+TEST(Crc16Test, StartValueContinues)
+{
+    const unsigned char digits[] = {'1', '2', '3', '4', '5', '6', '7', '8', '9'};
+    Crc16 first;
+    first.Value(digits, 4);
+    Crc16 continued(first.GetValue());
+    EXPECT_EQ(first.GetValue(), continued.GetValue());
+    EXPECT_EQ(0xBB3D, continued.Value(digits + 4, 5));
+    EXPECT_EQ(0xC0C1, Crc16(0).Next(1));
+}

@@ -1,0 +1,147 @@
+// vorduc's flash CRC against a plain table loop, and BMP loading at growing picture sizes.
+#include "vorduc/Bmp.h"
+#include "vorduc/Crc.h"
+
+#include <benchmark/benchmark.h>
+
+#include <array>
+#include <cstdint>
+#include <istream>
+#include <streambuf>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::vector<uint8_t> Data(std::size_t size)
+{
+    std::vector<uint8_t> data(size);
+    uint32_t x = 12345;
+    for (auto& byte : data) {
+        x = x * 1103515245 + 12345;
+        byte = static_cast<uint8_t>(x >> 16);
+    }
+    return data;
+}
+
+// The reference: a 256-entry CRC-16/ARC table and the byte loop over it.
+std::array<uint16_t, 256> MakeTable()
+{
+    std::array<uint16_t, 256> table{};
+    for (unsigned i = 0; i < 256; ++i) {
+        uint16_t value = static_cast<uint16_t>(i);
+        for (int bit = 0; bit < 8; ++bit)
+            value = (value & 1) ? static_cast<uint16_t>((value >> 1) ^ 0xA001) : static_cast<uint16_t>(value >> 1);
+        table[i] = value;
+    }
+    return table;
+}
+
+const std::array<uint16_t, 256> table = MakeTable();
+
+uint16_t PlainCrc(uint16_t crc, const uint8_t* data, std::size_t length)
+{
+    for (std::size_t i = 0; i < length; ++i)
+        crc = static_cast<uint16_t>(table[(crc ^ data[i]) & 0xFF] ^ (crc >> 8));
+    return crc;
+}
+
+// crc_continouscalc takes at most 65535 bytes a call: longer data go in continued slices.
+constexpr std::size_t slice = 32768;
+
+void BM_CrcContinouscalc(benchmark::State& state)
+{
+    const auto data = Data(static_cast<std::size_t>(state.range(0)));
+    for (auto _ : state) {
+        uint16_t crc = 0;
+        for (std::size_t offset = 0; offset < data.size(); offset += slice) {
+            const std::size_t length = std::min(slice, data.size() - offset);
+            crc = crc_continouscalc(crc, data.data() + offset, static_cast<uint16_t>(length));
+        }
+        benchmark::DoNotOptimize(crc);
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * state.range(0));
+}
+
+void BM_PlainTableCrc(benchmark::State& state)
+{
+    const auto data = Data(static_cast<std::size_t>(state.range(0)));
+    for (auto _ : state) {
+        uint16_t crc = 0;
+        for (std::size_t offset = 0; offset < data.size(); offset += slice) {
+            const std::size_t length = std::min(slice, data.size() - offset);
+            crc = PlainCrc(crc, data.data() + offset, length);
+        }
+        benchmark::DoNotOptimize(crc);
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * state.range(0));
+}
+
+// A bottom-up BMP of width × height pixels at the given depth, with a 16-gray palette at 4 bits.
+std::string BmpBytes(int32_t width, int32_t height, uint16_t bits)
+{
+    const uint32_t palette = bits == 4 ? 64 : 0;
+    const uint32_t rowBytes = (uint32_t(width) * bits + 31) / 32 * 4;
+    const auto pixels = Data(std::size_t(rowBytes) * uint32_t(height));
+    std::string out;
+    const auto Put = [&](uint32_t value, int bytes) {
+        for (int i = 0; i < bytes; ++i)
+            out += static_cast<char>((value >> (8 * i)) & 0xFF);
+    };
+    Put(0x4D42, 2);
+    Put(54 + palette + static_cast<uint32_t>(pixels.size()), 4);
+    Put(0, 4);
+    Put(54 + palette, 4);
+    Put(40, 4);
+    Put(static_cast<uint32_t>(width), 4);
+    Put(static_cast<uint32_t>(height), 4);
+    Put(1, 2);
+    Put(bits, 2);
+    Put(0, 4);
+    Put(static_cast<uint32_t>(pixels.size()), 4);
+    Put(2835, 4);
+    Put(2835, 4);
+    Put(palette / 4, 4);
+    Put(0, 4);
+    for (uint32_t i = 0; i < palette / 4; ++i)
+        Put(i * 0x111111u, 4);
+    out.append(pixels.begin(), pixels.end());
+    return out;
+}
+
+// An input buffer over bytes in memory, without a copy.
+class MemoryBuffer : public std::streambuf
+{
+public:
+    explicit MemoryBuffer(const std::string& bytes)
+    {
+        char* begin = const_cast<char*>(bytes.data());
+        setg(begin, begin, begin + bytes.size());
+    }
+};
+
+// Arguments: width, height, bits per pixel.
+void BM_BmpLoad(benchmark::State& state)
+{
+    const std::string bytes = BmpBytes(static_cast<int32_t>(state.range(0)), static_cast<int32_t>(state.range(1)),
+                                       static_cast<uint16_t>(state.range(2)));
+    for (auto _ : state) {
+        MemoryBuffer buffer(bytes);
+        std::istream stream(&buffer);
+        auto image = Oru::DevireController::Vorduc::Bmp::Load(stream);
+        benchmark::DoNotOptimize(image->data.data());
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(bytes.size()));
+}
+
+} // namespace
+
+BENCHMARK(BM_CrcContinouscalc)->Arg(4096)->Arg(1 << 20);
+BENCHMARK(BM_PlainTableCrc)->Arg(4096)->Arg(1 << 20);
+BENCHMARK(BM_BmpLoad)
+    ->Args({48, 16, 4})
+    ->Args({256, 64, 4})
+    ->Args({4096, 1024, 4})
+    ->Args({48, 16, 24})
+    ->Args({256, 64, 24})
+    ->Args({4096, 1024, 24});
