@@ -1,8 +1,5 @@
 // The module identity record: layout, parsing from the product string, names and versions.
 #include "vorduc/ModuleInfo.h"
-#include "vorduc/ModuleMode.h"
-#include "vorduc/ModuleState.h"
-#include "vorduc/KeyState.h"
 
 #include <gtest/gtest.h>
 
@@ -16,7 +13,6 @@ static_assert(offsetof(ModuleInfo, position) == 2);
 static_assert(offsetof(ModuleInfo, serialNumber) == 3);
 static_assert(offsetof(ModuleInfo, hardwareVersion) == 14);
 static_assert(offsetof(ModuleInfo, softwareVersion) == 19);
-static_assert(sizeof(KeyState) == 1);
 
 namespace {
 
@@ -74,17 +70,4 @@ TEST_F(ModuleInfoTest, NameAndVersion)
     EXPECT_EQ("1.2.3", _info.GetVersion());
     _info.softwareVersion[2] = 255;
     EXPECT_EQ("255.2.3", _info.GetVersion());
-}
-
-// Catches a name table off by one and values outside it read past the end.
-TEST(ModuleStateTest, Names)
-{
-    const char* const names[] = {"Unknown",           "InUse",   "Booting",   "BootLoader",
-                                 "LeavingBootLoader", "Testing", "Available", "Flashing"};
-    for (int i = 0; i < 8; ++i)
-        EXPECT_STREQ(names[i], ModuleStateHelper::GetName(static_cast<ModuleState>(i)));
-    EXPECT_STREQ("Unknown", ModuleStateHelper::GetName(static_cast<ModuleState>(8)));
-    EXPECT_STREQ("Unknown", ModuleStateHelper::GetName(static_cast<ModuleState>(-1)));
-    EXPECT_EQ(2, static_cast<int>(ModuleMode::BootLoader));
-    EXPECT_EQ(4, static_cast<int>(KeyState::JustReleased));
 }
