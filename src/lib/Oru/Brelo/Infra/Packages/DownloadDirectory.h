@@ -1,0 +1,31 @@
+// The directory that package files and the catalogue are fetched into.
+#pragma once
+
+#include "Oru/Brelo/Infra/Packages/IDownloadDirectory.h"
+
+#include <string>
+
+namespace Oru::Wy::Qt::Core {
+class IDirectoryFactory;
+} // namespace Oru::Wy::Qt::Core
+
+namespace Oru::Brelo {
+
+class DownloadDirectory : public IDownloadDirectory
+{
+public:
+    // Creates the directory when it is missing; the factory serves the constructor only.
+    explicit DownloadDirectory(Oru::Wy::Qt::Core::IDirectoryFactory& directoryFactory,
+                               const std::string& path = "/tmp/brelo/download");
+
+    std::shared_ptr<Oru::Wy::Qt::Core::IDirectory> Value() const override;
+    QString Path() const override;
+    QString Path(const QString& fileName) override;
+    // Files in sub-directories are never touched; nothing is reported.
+    void Remove(const QString& fileName) override;
+
+private:
+    std::shared_ptr<Oru::Wy::Qt::Core::IDirectory> _directory;
+};
+
+} // namespace Oru::Brelo
