@@ -10,6 +10,8 @@ BaseSortFilterProxyModel::BaseSortFilterProxyModel(bool filtering, QObject* pare
     connect(this, &QAbstractItemModel::rowsInserted, this, &BaseSortFilterProxyModel::countChanged);
     connect(this, &QAbstractItemModel::rowsRemoved, this, &BaseSortFilterProxyModel::countChanged);
     connect(this, &QAbstractItemModel::layoutChanged, this, &BaseSortFilterProxyModel::countChanged);
+    // A new source or a reset of the source changes the count without any of the above.
+    connect(this, &QAbstractItemModel::modelReset, this, &BaseSortFilterProxyModel::countChanged);
     SetFiltering(filtering);
 }
 

@@ -132,4 +132,28 @@ TEST(BaseSortFilterProxyModelSourceTest, MissingRowsAndForeignSourcesGiveNoItem)
     EXPECT_THAT(proxy.asked, ::testing::Contains(nullptr));
 }
 
+// A count that goes stale when the proxy is reset: a new source, or a source reset.
+TEST_F(BaseSortFilterProxyModelTest, CountFollowsResets)
+{
+    std::vector<int> counts;
+    QObject::connect(&proxy, &BaseSortFilterProxyModel::countChanged,
+                     [&] { counts.push_back(proxy.property("count").toInt()); });
+    source.Reset({std::make_shared<TextItem>("x"), std::make_shared<TextItem>("y")});
+    ASSERT_FALSE(counts.empty());
+    EXPECT_EQ(counts.back(), 2);
+
+    counts.clear();
+    ListModel<TextItem> other;
+    other.Append(std::make_shared<TextItem>("q"));
+    proxy.setSourceModel(&other);
+    EXPECT_THAT(counts, ElementsAre(1));
+
+    counts.clear();
+    QStringListModel strings({"x", "y", "z"});
+    proxy.setSourceModel(&strings);
+    counts.clear();
+    strings.setStringList({"only"});
+    EXPECT_THAT(counts, ElementsAre(1));
+}
+
 } // namespace
