@@ -2,6 +2,7 @@
 #include "Oru/Wy/Qt/Core/Models/BaseListModel.h"
 
 #include "Oru/Wy/Core/Exception.h"
+#include "Oru/Wy/Qt/Core/Models/ItemRelay.h"
 
 #include <QMetaProperty>
 #include <QSet>
@@ -35,8 +36,6 @@ BaseListModel::BaseListModel(const QMetaObject& itemMetaObject, QObject* parent,
     if (reserved.isEmpty())
         reserved = {"id", "index", "class", "model", "modelData", "object"};
 
-    _onItemPropertyChanged = metaObject()->method(metaObject()->indexOfSlot("onItemPropertyChanged()"));
-
     _roleNames.insert(::Qt::DisplayRole, _displayPropertyName.isEmpty() ? QByteArray("display") : _displayPropertyName);
     _roleNames.insert(ViewModelRole, "viewModel");
     for (int k = 0; k < itemMetaObject.propertyCount(); ++k) {
@@ -50,7 +49,12 @@ BaseListModel::BaseListModel(const QMetaObject& itemMetaObject, QObject* parent,
         if (property.hasNotifySignal())
             _signalRoles.insert(property.notifySignal().methodIndex(), FirstPropertyRole + k);
     }
+    _notifySignals = _signalRoles.keys();
 }
+
+BaseListModel::Placement::Placement() = default;
+BaseListModel::Placement::Placement(Placement&&) noexcept = default;
+BaseListModel::Placement::~Placement() = default;
 
 BaseListModel::~BaseListModel()
 {
@@ -320,9 +324,11 @@ void BaseListModel::referenceItem(const std::shared_ptr<QObject>& item)
         return;
     if (!item->parent())
         item->setParent(this);
-    const QMetaObject* itemMetaObject = item->metaObject();
-    for (auto it = _signalRoles.constBegin(); it != _signalRoles.constEnd(); ++it)
-        connect(item.get(), itemMetaObject->method(it.key()), this, _onItemPropertyChanged, ::Qt::UniqueConnection);
+    // One relay per object in the list, however many rows hold it: a second reference
+    // connects nothing more. An object outside the list notifies nothing.
+    const auto placement = _placements.find(item.get());
+    if (placement != _placements.end() && !placement->second.relay && !_notifySignals.isEmpty())
+        placement->second.relay = std::make_unique<ItemRelay>(*this, *item, _notifySignals);
     if (_uidPropertyName.isEmpty())
         return;
     dropUid(item.get());
@@ -337,11 +343,10 @@ void BaseListModel::updateCounter()
     emit countChanged();
 }
 
-void BaseListModel::onItemPropertyChanged()
+void BaseListModel::itemPropertyChanged(QObject* item, int signalIndex)
 {
-    QObject* item = sender();
     const int row = firstRowOf(item);
-    const auto role = _signalRoles.constFind(senderSignalIndex());
+    const auto role = _signalRoles.constFind(signalIndex);
     if (row < 0 || role == _signalRoles.constEnd())
         return;
     const QByteArray& name = _roleNames.value(role.value());
@@ -391,7 +396,7 @@ void BaseListModel::place(QObject* item, int row)
 void BaseListModel::unplace(QObject* item)
 {
     const auto it = _placements.find(item);
-    if (it != _placements.end() && --it->rows == 0)
+    if (it != _placements.end() && --it->second.rows == 0)
         _placements.erase(it);
 }
 
@@ -403,12 +408,12 @@ void BaseListModel::invalidatePlacements()
 
 void BaseListModel::rebuildPlacements() const
 {
-    for (auto& placement : _placements)
-        placement.firstRow = -1;
+    for (auto& entry : _placements)
+        entry.second.firstRow = -1;
     for (int row = 0; row < _items.size(); ++row) {
         if (!_items.at(row))
             continue;
-        Placement& placement = _placements[_items.at(row).get()];
+        const Placement& placement = _placements.at(_items.at(row).get());
         if (placement.firstRow < 0)
             placement.firstRow = row;
     }
@@ -424,11 +429,11 @@ int BaseListModel::firstRowOf(const QObject* item) const
                 return row;
         return -1;
     }
-    const auto it = _placements.constFind(item);
-    if (it == _placements.constEnd())
+    const auto it = _placements.find(item);
+    if (it == _placements.end())
         return -1;
     if (_placementsValid)
-        return it->firstRow;
+        return it->second.firstRow;
     // A few searches after a change cost less than a rebuild; many do not.
     if (_searchedRows < _items.size()) {
         for (int row = 0; row < _items.size(); ++row) {
@@ -438,7 +443,7 @@ int BaseListModel::firstRowOf(const QObject* item) const
         }
     }
     rebuildPlacements();
-    return _placements.value(item).firstRow;
+    return it->second.firstRow;
 }
 
 } // namespace Oru::Wy::Qt::Core

@@ -7,13 +7,15 @@
 #include <QByteArray>
 #include <QHash>
 #include <QList>
-#include <QMetaMethod>
 #include <QString>
 
 #include <functional>
 #include <memory>
+#include <unordered_map>
 
 namespace Oru::Wy::Qt::Core {
+
+class ItemRelay;
 
 // Each row is one shared QObject. Role 0 shows the display property (named "display" when
 // there is none), role 256 "viewModel" is the item itself, and role 257 + k is property k
@@ -90,17 +92,27 @@ protected:
     void updateCounter();
 
 private slots:
-    void onItemPropertyChanged();
     // Empties the list without notification.
     void clear();
 
 private:
-    // Where an object sits: how many rows hold it and the first of them as last computed.
+    friend class ItemRelay;
+
+    // Where an object sits: how many rows hold it and the first of them as last computed,
+    // and the relay of its notify signals.
     struct Placement
     {
+        Placement();
+        Placement(Placement&&) noexcept;
+        ~Placement();
+
         int rows = 0;
-        int firstRow = -1;
+        mutable int firstRow = -1;
+        std::unique_ptr<ItemRelay> relay;
     };
+
+    // An item's notify signal, through its relay.
+    void itemPropertyChanged(QObject* item, int signalIndex);
 
     int clampedPosition(int position) const;
     void place(QObject* item, int row);
@@ -115,19 +127,19 @@ private:
     QByteArray _displayPropertyName;
     QByteArray _uidPropertyName;
     int _count = 0;
-    QMetaMethod _onItemPropertyChanged;
     QHash<int, QByteArray> _roleNames;
     QHash<int, int> _signalRoles;
+    QList<int> _notifySignals;
     QHash<QString, QObject*> _uidIndex;
     QList<std::shared_ptr<QObject>> _items;
     std::shared_ptr<QObject> _defaultItem;
 
     // The uid each object was registered under, so that its entry is found without a scan.
     QHash<QObject*, QString> _uidOf;
-    // Rows change only on insertion and removal: a placement's first row is trusted while
-    // `_placementsValid` holds, and all are recomputed in one pass the first time one is
-    // needed after a change.
-    mutable QHash<const QObject*, Placement> _placements;
+    // Every object in the list. Rows change only on insertion and removal: a placement's
+    // first row is trusted while `_placementsValid` holds, and after a change the searches
+    // for rows give way to one pass that recomputes them all.
+    std::unordered_map<const QObject*, Placement> _placements;
     mutable bool _placementsValid = true;
     // Rows looked at by searches since the last change; past the row count, a rebuild is cheaper.
     mutable int _searchedRows = 0;

@@ -301,6 +301,19 @@ TEST_F(ListModelTest, SameObjectTwiceIsAnnouncedForItsFirstRow)
     EXPECT_EQ(model.count(), 2);
 }
 
+// A view that removes the changed item while it hears of the change, and the model then
+// touching what it released.
+TEST_F(ListModelTest, ItemRemovedWhileItsChangeIsAnnounced)
+{
+    const auto item = Text("a");
+    Append({item, Text("b")});
+    QObject::connect(&model, &QAbstractItemModel::dataChanged, &model, [this, &item] { model.Remove(item); });
+    item->SetText("changed");
+    item->SetText("again");
+    EXPECT_EQ(model.count(), 1);
+    EXPECT_THAT(log.Texts(), ElementsAre("dataChanged 0 0 0 0 [258]", "rowsAboutToBeRemoved 0 0", "rowsRemoved 0 0"));
+}
+
 // Rows of changed items found stale after insertions and removals anywhere in the list.
 TEST(ListModelRowLookupTest, ChangesAreAnnouncedForTheFirstRowHoldingTheSender)
 {
