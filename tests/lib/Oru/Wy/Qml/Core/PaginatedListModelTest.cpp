@@ -266,9 +266,9 @@ QtObject {
     std::unique_ptr<QObject> root(component.create());
     ASSERT_NE(root, nullptr) << component.errorString().toStdString();
 
-    auto* pages = root->property("pages").value<PaginatedListModel*>();
+    auto* pages = root->findChild<PaginatedListModel*>("pages");
     ASSERT_NE(pages, nullptr);
-    EXPECT_EQ(pages->objectName(), "pages");
+    EXPECT_EQ(root->property("pages").value<QObject*>(), pages);
     EXPECT_EQ(pages->Source(), &items);
     EXPECT_EQ(pages->ItemsPerPage(), 2);
     EXPECT_EQ(root->property("pageCount").toInt(), 3);
