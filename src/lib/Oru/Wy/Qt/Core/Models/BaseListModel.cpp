@@ -302,12 +302,13 @@ void BaseListModel::Clear()
 
 void BaseListModel::clear()
 {
+    // The relays go first: no item is disconnected after it was destroyed.
+    _placements.clear();
+    _placementsValid = true;
     for (const auto& item : qAsConst(_items))
         if (item)
             item->setParent(nullptr);
     _items.clear();
-    _placements.clear();
-    _placementsValid = true;
 }
 
 void BaseListModel::Reset(const Items& items)
