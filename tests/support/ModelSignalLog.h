@@ -3,7 +3,7 @@
 
 #include <QAbstractItemModel>
 #include <QObject>
-#include <QStringList>
+#include <QVector>
 
 #include <string>
 #include <vector>
