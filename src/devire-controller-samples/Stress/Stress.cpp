@@ -226,6 +226,11 @@ void Stress::InputPass()
             info->module->ProcessInputEvents();
         }
     }
+    WritePass();
+}
+
+void Stress::WritePass()
+{
     MutexLock lock(_ledMutex);
     _controller->WriteModified();
 }

@@ -81,8 +81,10 @@ protected:
     virtual void InitializeController();
 
     // One pass of the input thread: every record waited for (200 ms at most)
-    // and its input processed, then the controller's write.
+    // and its input processed, then WritePass.
     void InputPass();
+    // The controller's write of every marked change, under _ledMutex.
+    void WritePass();
     // One pass of the colour thread without its sleep: one step per record.
     void ColorPass();
 
