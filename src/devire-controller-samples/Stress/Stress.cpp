@@ -145,7 +145,7 @@ bool Stress::OnConnected(const std::shared_ptr<ModuleInfo>& info)
     Module& module = *info->module;
     if (module.Has<ButtonsFeature>())
         RegisterButtons(info);
-    if (module.Has<IconButtonsFeature>()) {
+    if (module.Has<IconButtonsFeature>() && module.Get<IconButtonsFeature>().GetOled()) {
         IconButtonsFeature& iconButtons = module.Get<IconButtonsFeature>();
         OledFeature& oled = *iconButtons.GetOled();
         bool iconsSet = false;
