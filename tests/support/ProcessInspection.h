@@ -71,6 +71,18 @@ inline long CpuMilliseconds(pid_t pid)
     return (user + system) * 1000 / sysconf(_SC_CLK_TCK);
 }
 
+// Whether `pid` catches `signal` (its handler is installed), from SigCgt in /proc.
+inline bool CatchesSignal(pid_t pid, int signal)
+{
+    std::ifstream file("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(file, line)) {
+        if (line.rfind("SigCgt:", 0) == 0)
+            return ((std::stoull(line.substr(7), nullptr, 16) >> (signal - 1)) & 1) != 0;
+    }
+    return false;
+}
+
 // What a program without arguments did when run for a while and then sent SIGINT.
 struct InterruptedRun
 {
@@ -84,8 +96,9 @@ struct InterruptedRun
     std::string error;
 };
 
-// `program` with standard input from /dev/null, run for `runFor`, then
-// SIGINT and up to `limit` for it to end.
+// `program` with standard input from /dev/null, run for `runFor` once it
+// catches SIGINT (at most 10 s of waiting for that), then SIGINT and up to
+// `limit` for it to end.
 inline InterruptedRun RunUntilInterrupted(const std::string& program, std::chrono::milliseconds runFor,
                                           std::chrono::milliseconds limit)
 {
@@ -100,6 +113,9 @@ inline InterruptedRun RunUntilInterrupted(const std::string& program, std::chron
     close(output[1]);
     close(error[1]);
     if (child > 0) {
+        const auto ready = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!CatchesSignal(child, SIGINT) && std::chrono::steady_clock::now() < ready)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
         std::this_thread::sleep_for(runFor);
         run.endedEarly = WaitFor(child, false, std::chrono::milliseconds(1)).has_value();
         if (!run.endedEarly) {

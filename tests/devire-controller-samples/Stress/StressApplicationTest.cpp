@@ -19,10 +19,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cstddef>
 #include <functional>
 #include <map>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace Oru::DevireController;
@@ -129,6 +132,13 @@ TEST_F(StressApplicationTest, IconKeyPressesToggleTheBottomIcon)
     module.SetKey(7, NotifyingModule::JustPressed);
     EXPECT_TRUE(PassUntil([&] { return oled.GetIcons() != legacy; }));
     const std::vector<uint16_t> toggled = oled.GetIcons();
+    std::vector<std::size_t> changed;
+    for (std::size_t slot = 0; slot < legacy.size() && slot < toggled.size(); ++slot) {
+        if (legacy[slot] != toggled[slot])
+            changed.push_back(slot);
+    }
+    ASSERT_EQ(1u, changed.size()) << "one icon toggles";
+    EXPECT_EQ(1u, changed[0] % 2) << "a bottom icon (odd slot) toggles";
     module.SetKey(7, NotifyingModule::JustReleased);
     EXPECT_TRUE(PassUntil([&] { return LedOnWire(module, 7) == Palette(SystemColor::Black); }));
     EXPECT_EQ(toggled, oled.GetIcons()) << "a release toggles nothing";
@@ -208,6 +218,19 @@ TEST_F(StressApplicationTest, StopSequenceLogsItsLinesInOrder)
     EXPECT_EQ((std::vector<std::string>{"DESTRUCTOR 1", "DESTRUCTOR 2", "Module " + name + " disconnected",
                                         "DESTRUCTOR 3", "DESTRUCTOR 4", "DESTRUCTOR 5"}),
               Lines({"DESTRUCTOR", "Module " + name + " disconnected"}));
+}
+
+// No module: both threads run (the input thread writes back to back) until
+// the stop sequence, which logs its five lines.
+TEST_F(StressApplicationTest, WithoutModulesTheThreadsRunUntilTheStop)
+{
+    Make(true);
+    EXPECT_TRUE(stress->Modules().empty());
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    stress.reset();
+    EXPECT_EQ((std::vector<std::string>{"DESTRUCTOR 1", "DESTRUCTOR 2", "DESTRUCTOR 3", "DESTRUCTOR 4",
+                                        "DESTRUCTOR 5"}),
+              Lines({"DESTRUCTOR", "Module "}));
 }
 
 // Without a bus Start throws "Missing Usb" before any thread exists, and the
