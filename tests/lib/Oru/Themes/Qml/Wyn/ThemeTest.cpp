@@ -263,7 +263,8 @@ TEST_F(ThemeTest, FontsThatCannotBeAddedAreReportedAndSkipped)
     QStringList warnings;
     for (const QString& file : expected)
         warnings << QStringLiteral("Failed to add application font: ") + file;
-    EXPECT_EQ(recorder.DefaultWarnings(), warnings);
+    // Qt adds its own warning when the style is selected again after Controls were loaded.
+    EXPECT_EQ(recorder.DefaultWarnings().filter(QStringLiteral("Failed to add application font: ")), warnings);
     // The rest of the initialisation still ran.
     EXPECT_EQ(QGuiApplication::font().family(), QStringLiteral("Roboto"));
     EXPECT_EQ(Evaluate("Typography.medium").toInt(), 14);

@@ -11,28 +11,32 @@ T.BusyIndicator {
     implicitHeight: Math.max(implicitBackgroundHeight + topInset + bottomInset,
                              implicitContentHeight + topPadding + bottomPadding)
 
-    contentItem: Text {
-        id: glyph
-
+    contentItem: Item {
         implicitWidth: 32
         implicitHeight: 32
-        font.family: Icons.fontFamily
-        font.pixelSize: Math.min(control.availableWidth, control.availableHeight)
-        text: String.fromCharCode(Icons.Loading)
-        color: control.Wyn.accent
-        horizontalAlignment: Text.AlignHCenter
-        verticalAlignment: Text.AlignVCenter
-        opacity: control.running ? 1 : 0
-        visible: opacity > 0
 
-        Behavior on opacity { OpacityAnimator { duration: 250 } }
+        Text {
+            id: glyph
 
-        RotationAnimator on rotation {
-            from: 0
-            to: 360
-            duration: 1900
-            loops: Animation.Infinite
-            running: control.visible && control.running
+            anchors.fill: parent
+            font.family: Icons.fontFamily
+            font.pixelSize: Math.min(width, height)
+            text: String.fromCharCode(Icons.Loading)
+            color: control.Wyn.accent
+            horizontalAlignment: Text.AlignHCenter
+            verticalAlignment: Text.AlignVCenter
+            opacity: control.running ? 1 : 0
+            visible: opacity > 0
+
+            Behavior on opacity { OpacityAnimator { duration: 250 } }
+
+            RotationAnimator on rotation {
+                from: 0
+                to: 360
+                duration: 1900
+                loops: Animation.Infinite
+                running: control.visible && control.running
+            }
         }
     }
 }

@@ -3,6 +3,7 @@ import QtQuick.Templates 2.12 as T
 import QtQuick.Controls 2.12
 import QtQuick.Controls.Material 2.12
 import QtQuick.Controls.Material.impl 2.12
+import QtQuick.Window 2.12
 import Oru.Themes.Wyn 2.12
 import Oru.Icons 1.0
 
