@@ -156,6 +156,69 @@ TEST_F(StyleControlsTest, ControlsTakeTheThemesColours)
     EXPECT_EQ(styled.window->color(), QColor("#a1a2a3"));
 }
 
+struct ButtonCase
+{
+    const char* name;
+    const char* properties;
+    const char* background;
+    double backgroundOpacity;
+    bool backgroundVisible;
+    const char* label;
+    double labelOpacity;
+};
+
+// A button of one kind drawn with the colours or opacities of another.
+TEST_F(StyleControlsTest, ButtonKindsTakeTheirColours)
+{
+    const ButtonCase cases[] = {
+        {"secondary", "", "#ffffff", 0, true, "#ffffff", 0.88},
+        {"secondary checked", "checkable: true; checked: true", "#ffffff", 0.32, true, "#ffffff", 0.88},
+        {"primary", "highlighted: true", "#039be5", 0.48, true, "#ffffff", 1},
+        {"primary disabled", "highlighted: true; enabled: false", "#039be5", 0.16, true, "#ffffff", 0.32},
+        {"translucent", "Wyn.background: Palette.grayDarker", "#1e2124", 0.4, true, "#ffffff", 0.48},
+        {"flat", "flat: true", "#1e2124", 0, false, "#ffffff", 1},
+        {"flat checked", "flat: true; flat2: true; checkable: true; checked: true", "#1e2124", 0, true, "#039be5", 1},
+    };
+    for (const ButtonCase& button : cases) {
+        StyledWindow styled(engine, QByteArray("Button { objectName: \"button\"; text: \"OK\"; ") + button.properties + " }");
+        ASSERT_NE(styled.window, nullptr) << engine.errors.join('\n').toStdString();
+        QQuickItem* control = styled.Find("button");
+        ASSERT_NE(control, nullptr) << button.name;
+        auto* background = control->property("background").value<QQuickItem*>();
+        auto* label = control->property("contentItem").value<QQuickItem*>();
+        ASSERT_NE(background, nullptr);
+        ASSERT_NE(label, nullptr);
+        const QColor colour = background->property("color").value<QColor>();
+        EXPECT_EQ(colour.rgb(), QColor(button.background).rgb()) << button.name;
+        EXPECT_NEAR(colour.alphaF(), button.backgroundOpacity, 0.01) << button.name;
+        EXPECT_EQ(background->isVisible(), button.backgroundVisible) << button.name;
+        EXPECT_EQ(label->property("color").value<QColor>(), QColor(button.label)) << button.name;
+        EXPECT_NEAR(label->opacity(), button.labelOpacity, 0.01) << button.name;
+    }
+    EXPECT_TRUE(engine.warnings.isEmpty()) << engine.warnings.join('\n').toStdString();
+}
+
+// Rows of a list that do not alternate, or a highlighted row not in the accent.
+TEST_F(StyleControlsTest, ItemDelegateRowsAlternate)
+{
+    StyledWindow styled(engine, "ListView { objectName: \"list\"; width: 200; height: 200; model: 3\n"
+                                "delegate: ItemDelegate { width: 200; text: \"Row\"; highlighted: index === 2 } }");
+    ASSERT_NE(styled.window, nullptr) << engine.errors.join('\n').toStdString();
+    QObject* list = styled.Find<QObject>("list");
+    ASSERT_NE(list, nullptr);
+    const auto rowColour = [&](int row) {
+        QQuickItem* item = nullptr;
+        QMetaObject::invokeMethod(list, "itemAtIndex", Q_RETURN_ARG(QQuickItem*, item), Q_ARG(int, row));
+        EXPECT_NE(item, nullptr) << row;
+        auto* background = item ? item->property("background").value<QQuickItem*>() : nullptr;
+        return background ? background->property("color").value<QColor>() : QColor();
+    };
+    const QColor gray("#36393e");
+    EXPECT_EQ(rowColour(0), gray.lighter(110));
+    EXPECT_EQ(rowColour(1), gray.darker(110));
+    EXPECT_EQ(rowColour(2), QColor("#039be5"));
+}
+
 // A dialog that its buttons or its header's close button do not end the way they say.
 TEST_F(StyleControlsTest, DialogIsAcceptedByOkAndRejectedByCancelAndClose)
 {

@@ -248,6 +248,15 @@ TEST_F(ThemeTest, FontsThatCannotBeAddedAreReportedAndSkipped)
 {
     EXPECT_EQ(QQuickStyle::path() + QQuickStyle::name(), QStringLiteral(":/qml-theme/imports/Wyn"));
 
+    const QString failure = QStringLiteral("Failed to add application font: ");
+    {
+        // Roboto is installed on the system too: only the warnings show that the
+        // compiled-in files were added.
+        QtMessageRecorder recorder;
+        Style::initialize();
+        EXPECT_TRUE(recorder.DefaultWarnings().filter(failure).isEmpty()) << recorder.Messages().join('\n').toStdString();
+    }
+
     // Without the compiled-in font folder every file fails.
     RemoveThemeFonts();
     QtMessageRecorder recorder;
@@ -262,9 +271,9 @@ TEST_F(ThemeTest, FontsThatCannotBeAddedAreReportedAndSkipped)
     };
     QStringList warnings;
     for (const QString& file : expected)
-        warnings << QStringLiteral("Failed to add application font: ") + file;
+        warnings << failure + file;
     // Qt adds its own warning when the style is selected again after Controls were loaded.
-    EXPECT_EQ(recorder.DefaultWarnings().filter(QStringLiteral("Failed to add application font: ")), warnings);
+    EXPECT_EQ(recorder.DefaultWarnings().filter(failure), warnings);
     // The rest of the initialisation still ran.
     EXPECT_EQ(QGuiApplication::font().family(), QStringLiteral("Roboto"));
     EXPECT_EQ(Evaluate("Typography.medium").toInt(), 14);

@@ -7,9 +7,16 @@ T.ItemDelegate {
 
     property bool alternateRowColor: true
     property bool separator: true
-    // The row of a list view's delegate, from its position in the view.
-    readonly property int _row: ListView.view ? ListView.view.indexAt(control.x + control.width / 2,
-                                                                       control.y + control.height / 2) : -1
+    // The row of a list view's delegate, from its position in the view (the style cannot
+    // see the delegate's index); -1 outside a list view.
+    readonly property int _row: {
+        var view = control.ListView.view
+        if (!view)
+            return -1
+        var vertical = view.orientation === ListView.Vertical
+        var extent = (vertical ? control.height : control.width) + view.spacing
+        return extent > 0 ? Math.round((vertical ? control.y : control.x) / extent) : -1
+    }
 
     Wyn.background: Palette.gray
     Wyn.foreground: Palette.uiContrast
