@@ -3,13 +3,18 @@
 
 Usage: rename-font-family.py <input .ttf> <old family> <new family> <output .ttf>
 
-Every name record (legacy and typographic family, full name, unique and PostScript
-names) has the old family replaced by the new one, with and without its spaces;
-the style records and all other tables stay as they are.
+The records that name the font (legacy and typographic family, full, unique and
+PostScript names) have the old family replaced by the new one, with and without its
+spaces; the style, copyright, trademark and licence records and all other tables stay
+as they are.
 """
 import sys
 
 from fontTools.ttLib import TTFont
+
+# Unique identifier, legacy family, full name, PostScript name, typographic family,
+# compatible full name, WWS family.
+NAMING_RECORDS = {1, 3, 4, 6, 16, 18, 21}
 
 
 def main():
@@ -18,6 +23,8 @@ def main():
     replacements = [(old_family, new_family), (old_family.replace(" ", ""), new_family.replace(" ", ""))]
     renamed = False
     for record in font["name"].names:
+        if record.nameID not in NAMING_RECORDS:
+            continue
         text = record.toUnicode()
         for old, new in replacements:
             text = text.replace(old, new)
