@@ -3,7 +3,7 @@
 
 #include <QColor>
 #include <QObject>
-#include <QtQml>
+#include <qqml.h>
 
 namespace Oru::Themes::Qml::Wyn {
 

@@ -6,6 +6,7 @@
 #include "support/QmlTesting.h"
 #include "support/QmlTheme.h"
 
+#include <QElapsedTimer>
 #include <QQuickItem>
 #include <QSignalSpy>
 #include <QTest>
@@ -279,19 +280,19 @@ TEST_F(StyleControlsTest, HeldSpinBoxButtonStepsByThreeAfterTheDelay)
     ASSERT_NE(styled.Find<QObject>("spin-valueItem"), nullptr);
     EXPECT_EQ(spin->property("stepSize").toInt(), 1);
 
+    QElapsedTimer held;
     QTest::mousePress(styled.window, Qt::LeftButton, {}, styled.Middle(plus));
-    QTest::qWait(1000);
-    EXPECT_EQ(spin->property("stepSize").toInt(), 1);
-    // Automatic repetition has stepped by one so far.
-    const int early = spin->property("value").toInt();
-    EXPECT_GT(early, 0);
-    QTest::qWait(700);
-    EXPECT_EQ(spin->property("stepSize").toInt(), 3);
+    held.start();
+    // Automatic repetition steps by one at first (checked only while the delay cannot
+    // have passed, however slowly the machine runs).
+    ASSERT_TRUE(Oru::Testing::RunEventLoopUntil([&] { return spin->property("value").toInt() > 0; }));
+    if (held.elapsed() < 1300)
+        EXPECT_EQ(spin->property("stepSize").toInt(), 1);
+    ASSERT_TRUE(Oru::Testing::RunEventLoopUntil([&] { return spin->property("stepSize").toInt() == 3; }));
+    EXPECT_GE(held.elapsed(), 1400);
     const int sped = spin->property("value").toInt();
-    QTest::qWait(300);
-    const int later = spin->property("value").toInt();
-    EXPECT_GT(later, sped);
-    EXPECT_EQ((later - sped) % 3, 0);
+    ASSERT_TRUE(Oru::Testing::RunEventLoopUntil([&] { return spin->property("value").toInt() >= sped + 6; }));
+    EXPECT_EQ((spin->property("value").toInt() - sped) % 3, 0);
 
     QTest::mouseRelease(styled.window, Qt::LeftButton, {}, styled.Middle(plus));
     EXPECT_EQ(spin->property("stepSize").toInt(), 1);
