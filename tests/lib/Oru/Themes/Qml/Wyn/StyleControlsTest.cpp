@@ -286,8 +286,9 @@ TEST_F(StyleControlsTest, HeldSpinBoxButtonStepsByThreeAfterTheDelay)
     // Automatic repetition steps by one at first (checked only while the delay cannot
     // have passed, however slowly the machine runs).
     ASSERT_TRUE(Oru::Testing::RunEventLoopUntil([&] { return spin->property("value").toInt() > 0; }));
-    if (held.elapsed() < 1300)
+    if (held.elapsed() < 1300) {
         EXPECT_EQ(spin->property("stepSize").toInt(), 1);
+    }
     ASSERT_TRUE(Oru::Testing::RunEventLoopUntil([&] { return spin->property("stepSize").toInt() == 3; }));
     EXPECT_GE(held.elapsed(), 1400);
     const int sped = spin->property("value").toInt();
