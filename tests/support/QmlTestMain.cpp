@@ -8,8 +8,32 @@
 #include <QGuiApplication>
 #include <QTemporaryDir>
 
+#include <memory>
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
+
+namespace {
+
+// Qt 5.15's offscreen platform never frees what it makes for its screen: the sanitizer
+// build's leak check leaves out what the application's constructor allocates.
+std::unique_ptr<QGuiApplication> MakeApplication(int& argc, char** argv)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    __lsan_disable();
+#endif
+    auto application = std::make_unique<QGuiApplication>(argc, argv);
+#if defined(__SANITIZE_ADDRESS__)
+    __lsan_enable();
+#endif
+    return application;
+}
+
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -20,7 +44,7 @@ int main(int argc, char** argv)
     QTemporaryDir runtimeFolder(QDir::tempPath() + QStringLiteral("/oru-qml-tests-XXXXXX"));
     if (runtimeFolder.isValid())
         qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtimeFolder.path()));
-    QGuiApplication application(argc, argv);
+    const auto application = MakeApplication(argc, argv);
     ::testing::UnitTest::GetInstance()->listeners().Append(new Oru::Testing::ProcessStateListener);
     return RUN_ALL_TESTS();
 }

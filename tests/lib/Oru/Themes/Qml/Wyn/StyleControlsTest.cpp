@@ -264,6 +264,8 @@ TEST_F(StyleControlsTest, DialogIsAcceptedByOkAndRejectedByCancelAndClose)
     styled.Click(close);
     EXPECT_EQ(accepted.count(), 1);
     EXPECT_EQ(rejected.count(), 2);
+    // Qt 5.15 leaks a little of a popup destroyed during its exit transition.
+    EXPECT_TRUE(Oru::Testing::RunEventLoopUntil([&] { return !dialog->property("visible").toBool(); }));
 }
 
 // Holding a button that never speeds up, speeds up too early, or stays fast after release.
