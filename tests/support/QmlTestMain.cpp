@@ -8,32 +8,26 @@
 #include <QGuiApplication>
 #include <QTemporaryDir>
 
-#include <memory>
-
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/lsan_interface.h>
-#endif
-
-namespace {
-
-// Qt 5.15's offscreen platform never frees what it makes for its screen: the sanitizer
-// build's leak check leaves out what the application's constructor allocates.
-std::unique_ptr<QGuiApplication> MakeApplication(int& argc, char** argv)
+// Qt 5.15 frees some of Qt Quick's and its offscreen platform's objects only in teardown
+// that does not run at exit (the platform's screen, the software scene graph's textures
+// of cached images). The sanitizer build's leak check leaves those out: by the function
+// that made them, which needs whole stacks (Qt is built without frame pointers).
+extern "C" const char* __asan_default_options()
 {
-#if defined(__SANITIZE_ADDRESS__)
-    __lsan_disable();
-#endif
-    auto application = std::make_unique<QGuiApplication>(argc, argv);
-#if defined(__SANITIZE_ADDRESS__)
-    __lsan_enable();
-#endif
-    return application;
+    return "fast_unwind_on_malloc=0";
 }
 
-} // namespace
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:QGuiApplicationPrivate::createPlatformIntegration\n"
+           "leak:QQuickPixmap::load\n"
+           "leak:QQuickImage::updatePaintNode\n";
+}
+#endif
 
 int main(int argc, char** argv)
 {
@@ -44,7 +38,7 @@ int main(int argc, char** argv)
     QTemporaryDir runtimeFolder(QDir::tempPath() + QStringLiteral("/oru-qml-tests-XXXXXX"));
     if (runtimeFolder.isValid())
         qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtimeFolder.path()));
-    const auto application = MakeApplication(argc, argv);
+    QGuiApplication application(argc, argv);
     ::testing::UnitTest::GetInstance()->listeners().Append(new Oru::Testing::ProcessStateListener);
     return RUN_ALL_TESTS();
 }
