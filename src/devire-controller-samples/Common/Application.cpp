@@ -387,11 +387,13 @@ int Application::Run()
             Oru::Wy::Core::ExceptionLogger::LogStack(*_logger, std::current_exception(), __FILE__, __LINE__);
     };
     try {
-        if (Initialize() != 0) {
+        // Refused options (an unknown device, a list without a value) end
+        // the run with Initialize's nonzero result as the exit status.
+        if (const int refused = Initialize(); refused != 0) {
             ORU_LOG_ERROR(_logger, "cannot initialize controller");
             UnlockPass();
             _runThread.store(std::thread::id());
-            return 0;
+            return refused;
         }
         if (!_stop.load())
             Banner();
