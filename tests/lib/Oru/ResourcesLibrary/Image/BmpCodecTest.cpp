@@ -224,6 +224,22 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"ShortData", Header(0, 54, 8, 2, 4, 0, 8, 0), "Cannot read image data 0/8"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Catches a bitmap without columns reaching copies of its empty rows (memcpy with null
+// pointers, which the undefined-behaviour sanitizer reports): it loads as an image of
+// that geometry without pixel bytes, in both bit depths and row orders.
+TEST_F(BmpFileTest, ZeroWidthLoadsWithoutPixels)
+{
+    for (const uint16_t bits : {uint16_t{1}, uint16_t{4}}) {
+        for (const int32_t height : {2, -2}) {
+            const MutableImage image = Load(WithHeader(0, height, bits, 0, 1));
+            EXPECT_EQ(image.Info().width, 0) << bits << " " << height;
+            EXPECT_EQ(image.Info().height, 2) << bits << " " << height;
+            EXPECT_EQ(image.Info().stride, 0u) << bits << " " << height;
+            EXPECT_TRUE(image.Data().empty()) << bits << " " << height;
+        }
+    }
+}
+
 TEST_F(BmpFileTest, MissingFileAndEmptyPath)
 {
     EXPECT_EQ(WhatOf<ResourcesLibraryException>([&] { BmpInput("").Load((folder.Path() / "none.bmp").string()); }, ""),
