@@ -49,5 +49,6 @@ INSTANTIATE_TEST_SUITE_P(
                     ProgramCase{"IconRangeAndDelay", {"first", "3", "last", "9", "delay", "20000"}, "\n"},
                     ProgramCase{"Help", {"first", "3", "help"}, std::string("\n") + DeviceSyntax + Help},
                     ProgramCase{"UnknownDevice", {"device", "A", "bogus"},
-                                std::string("\nUnknown device bogus\n") + DeviceSyntax, 1}),
+                                std::string("\nUnknown device bogus\n") + DeviceSyntax, 1},
+                    ProgramCase{"LastOutsideSixteenBitsIsRefused", {"last", "65536"}, "\nInvalid option last 65536\n", 1}),
     [](const testing::TestParamInfo<ProgramCase>& info) { return std::string(info.param.name); });
