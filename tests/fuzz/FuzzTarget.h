@@ -24,8 +24,8 @@ inline Input Bytes(const std::string& text)
     return Input(text.begin(), text.end());
 }
 
-// A file of the process's own under the temporary folder, rewritten for each input, for
-// parsers that read paths; removed when the process ends.
+// A file of the process's own, rewritten for each input, for parsers that read paths: created
+// under the temporary folder and removed from it at once, its path the descriptor's link.
 class ScratchFile
 {
 public:

@@ -16,13 +16,15 @@ ScratchFile::ScratchFile(const char* prefix)
     _fd = mkstemp(pattern.data());
     if (_fd < 0)
         throw std::runtime_error("cannot create a scratch file from " + pattern);
-    _path = pattern;
+    // Gone from the folder at once, so that nothing is left when a finding aborts the
+    // process; the parsers open it again through the descriptor's link.
+    unlink(pattern.c_str());
+    _path = "/proc/self/fd/" + std::to_string(_fd);
 }
 
 ScratchFile::~ScratchFile()
 {
     close(_fd);
-    unlink(_path.c_str());
 }
 
 void ScratchFile::Write(const uint8_t* data, size_t size, uint64_t fileSize)
