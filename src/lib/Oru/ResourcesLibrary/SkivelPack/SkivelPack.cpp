@@ -49,7 +49,8 @@ private:
 // a device such as /dev/zero, a pipe), is not found.
 std::vector<uint8_t> ReadStart(const std::string& path, uint64_t limit, uint64_t& fileSize)
 {
-    const Descriptor file(open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    // Without blocking, so that a pipe with no writer is refused rather than waited for.
+    const Descriptor file(open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
     struct stat status;
     if (file.Get() < 0 || fstat(file.Get(), &status) != 0 || !S_ISREG(status.st_mode))
         NotFound();

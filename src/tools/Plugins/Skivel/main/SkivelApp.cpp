@@ -135,21 +135,14 @@ int SkivelApp::Parse(int argc, char** argv)
             flag(_blink);
         } else if (word == "sector") {
             // A sector of the flash; a number outside it is refused, not wrapped.
-            if (!nextIsNumber) {
+            if (!nextIsNumber)
                 _sector = 2;
-            } else if (!ReadDecimal(argv[i + 1], 0, OledPackHeader::MaxSectorCount - 1, _sector)) {
-                refused = RefuseOption(argument + " " + argv[i + 1]) != 0;
-                ++i;
-            } else {
-                ++i;
-            }
+            else if (!ReadDecimal(argv[++i], 0, OledPackHeader::MaxSectorCount - 1, _sector))
+                refused = RefuseOption(argument + " " + argv[i]) != 0;
         } else if (word == "count") {
             // The erase takes the count in 8 bits.
-            if (nextIsNumber) {
-                if (!ReadDecimal(argv[i + 1], 0, UINT8_MAX, _count))
-                    refused = RefuseOption(argument + " " + argv[i + 1]) != 0;
-                ++i;
-            }
+            if (nextIsNumber && !ReadDecimal(argv[++i], 0, UINT8_MAX, _count))
+                refused = RefuseOption(argument + " " + argv[i]) != 0;
         } else if (word == "clear") {
             _clear = true;
         } else if (word == "force") {

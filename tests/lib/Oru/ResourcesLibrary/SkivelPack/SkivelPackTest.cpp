@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -235,6 +237,8 @@ TEST_F(SkivelPackTest, ReadsNoMoreThanTheFlashHolds)
 {
     const std::filesystem::path zeroLink = _folder.Path() / "zero.pack";
     std::filesystem::create_symlink("/dev/zero", zeroLink);
+    const std::filesystem::path pipe = _folder.Path() / "pipe.pack";
+    ASSERT_EQ(0, mkfifo(pipe.c_str(), 0600));
     const auto sparse = [&](const std::string& name, const PackLayout& layout, uint64_t size) {
         const std::string path = Write(name, HeaderSector(layout));
         std::filesystem::resize_file(path, size);
@@ -254,6 +258,7 @@ TEST_F(SkivelPackTest, ReadsNoMoreThanTheFlashHolds)
     const Case cases[] = {
         {"the zero device", "/dev/zero", "ResourcesLibraryException: Icons file not found"},
         {"a link to the zero device", zeroLink.string(), "ResourcesLibraryException: Icons file not found"},
+        {"a pipe without a writer", pipe.string(), "ResourcesLibraryException: Icons file not found"},
         {"a 5 GiB file announcing one icon", sparse("huge.pack", oneIcon, 5ull << 30),
          "PostCondition: PostCondition rawData.size() == _header.TotalSize() 5368709120/8192"},
         {"a large file with a wrong magic fails on the magic",
