@@ -135,6 +135,17 @@ TEST_F(ScrimbleEndToEndTest, BadPatternIsASyntaxErrorAndCapturesWithTheDefault)
     EXPECT_EQ(Files(), (std::set<std::string>{"image001.png"}));
 }
 
+// Catches an index that wraps: -1 is refused with the option's message, and the capture goes
+// on with the stored number as after any syntax message.
+TEST_F(ScrimbleEndToEndTest, IndexOutsideItsRangeIsRefused)
+{
+    std::ofstream(index) << "4";
+    ASSERT_EQ(Run({"index", "-1"}), 0) << output;
+    EXPECT_EQ(0u, output.find("Invalid option index\n[format] [naming] [index 4]\n")) << output;
+    EXPECT_EQ(Files(), (std::set<std::string>{"image004.png"}));
+    EXPECT_EQ(Index(), "5");
+}
+
 // Catches a failure that still advances the number or leaves a file behind.
 TEST_F(ScrimbleEndToEndTest, FailuresExitWithOneAndKeepTheIndex)
 {
