@@ -25,6 +25,44 @@ struct BindMount
     std::string target;
 };
 
+// In a child after fork, before exec: a new mount namespace whose mounts are
+// private, a chdir into `workingDirectory` (before the mounts, so that it may
+// lie under a target; none when empty) and the bind mounts in order. Only
+// system calls, since the parent may have threads. Null on success, else the
+// step that failed with errno set.
+inline const char* EnterPrivateMounts(const std::vector<BindMount>& mounts, const std::string& workingDirectory)
+{
+    if (unshare(CLONE_NEWNS) != 0)
+        return "unshare";
+    if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+        return "private mounts";
+    if (!workingDirectory.empty() && chdir(workingDirectory.c_str()) != 0)
+        return "chdir";
+    // Each source is opened in the new namespace before any mount, so that a
+    // mount over a path above it cannot hide it; it is mounted through its
+    // descriptor's /proc path.
+    constexpr int FirstSource = 200;
+    // Descriptors 200 to 299: three digits after the prefix, written by hand.
+    if (mounts.size() > 100)
+        return "too many mounts";
+    char sourcePath[] = "/proc/self/fd/200";
+    for (std::size_t index = 0; index < mounts.size(); ++index) {
+        const int source = open(mounts[index].source.c_str(), O_PATH | O_DIRECTORY);
+        if (source < 0 || dup2(source, FirstSource + static_cast<int>(index)) < 0)
+            return mounts[index].source.c_str();
+        close(source);
+    }
+    for (std::size_t index = 0; index < mounts.size(); ++index) {
+        sourcePath[sizeof sourcePath - 3] = static_cast<char>('0' + index / 10);
+        sourcePath[sizeof sourcePath - 2] = static_cast<char>('0' + index % 10);
+        if (mount(sourcePath, mounts[index].target.c_str(), nullptr, MS_BIND, nullptr) != 0)
+            return mounts[index].target.c_str();
+    }
+    for (std::size_t index = 0; index < mounts.size(); ++index)
+        close(FirstSource + static_cast<int>(index));
+    return nullptr;
+}
+
 // Runs `program` with `words` (standard input empty) in a new mount
 // namespace whose mounts are private, after a chdir into
 // `workingDirectory` (before the mounts, so that it may lie under a target)
@@ -43,13 +81,6 @@ inline ProgramRun RunWithPrivateMounts(const std::string& program, const std::ve
         argv.push_back(argument.data());
     argv.push_back(nullptr);
 
-    // Each source is opened in the new namespace before any mount, so that a
-    // mount over a path above it cannot hide it; its descriptor gets a fixed
-    // number whose /proc path is made here.
-    constexpr int FirstSource = 200;
-    std::vector<std::string> sourcePaths;
-    for (std::size_t index = 0; index < mounts.size(); ++index)
-        sourcePaths.push_back("/proc/self/fd/" + std::to_string(FirstSource + static_cast<int>(index)));
     int input[2];
     int output[2];
     int error[2];
@@ -75,24 +106,8 @@ inline ProgramRun RunWithPrivateMounts(const std::string& program, const std::ve
         sigset_t none;
         sigemptyset(&none);
         sigprocmask(SIG_SETMASK, &none, nullptr);
-        if (unshare(CLONE_NEWNS) != 0)
-            fail("unshare");
-        if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
-            fail("private mounts");
-        if (!workingDirectory.empty() && chdir(workingDirectory.c_str()) != 0)
-            fail("chdir");
-        for (std::size_t index = 0; index < mounts.size(); ++index) {
-            const int source = open(mounts[index].source.c_str(), O_PATH | O_DIRECTORY);
-            if (source < 0 || dup2(source, FirstSource + static_cast<int>(index)) < 0)
-                fail(mounts[index].source.c_str());
-            close(source);
-        }
-        for (std::size_t index = 0; index < mounts.size(); ++index) {
-            if (mount(sourcePaths[index].c_str(), mounts[index].target.c_str(), nullptr, MS_BIND, nullptr) != 0)
-                fail(mounts[index].target.c_str());
-        }
-        for (std::size_t index = 0; index < mounts.size(); ++index)
-            close(FirstSource + static_cast<int>(index));
+        if (const char* failed = EnterPrivateMounts(mounts, workingDirectory))
+            fail(failed);
         execv(argv[0], argv.data());
         fail("execv");
     }
