@@ -251,8 +251,8 @@ TEST_F(WebSocketHandlerTest, RemovedRouteRefusesNewClientsAndClosesOldOnes)
     EXPECT_FALSE(s.server->HasWebSocket(Events.c_str()));
     LoopbackWebSocketClient late;
     EXPECT_FALSE(late.Connect(s.Port(), Events));
-    client.SendText("still here");
-    ASSERT_TRUE(Eventually([&] { return Received().size() == 1; }));
+    // Each answers the close and its connection ends; the handler then ends with the last one.
+    EXPECT_EQ(0u, CountLogged("WS destructed"));
     client.SendClose();
     EXPECT_TRUE(client.WaitClosed());
     EXPECT_TRUE(Eventually([&] { return CountLogged("WS destructed") == 1; }));
