@@ -20,6 +20,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -39,13 +40,25 @@ using ::testing::Not;
 
 // One run of the program; its standard output and error go to one pipe. It
 // runs in a mount namespace of its own with a temporary folder over /var/log,
-// where its default log folder lies.
+// where its default log folder lies. Unless the arguments name a screenshot
+// folder (or the run keeps every default), it gets a temporary one.
 class Simulator
 {
 public:
-    explicit Simulator(std::vector<std::string> arguments)
+    enum class Folders
+    {
+        Temporary,
+        Defaults,
+    };
+
+    explicit Simulator(std::vector<std::string> arguments, Folders folders = Folders::Temporary)
     {
         const std::vector<Oru::Testing::MountOver> mounts{{_varLog.Path().string(), "/var/log"}};
+        const bool named = std::any_of(arguments.begin(), arguments.end(), [](const std::string& argument) {
+            return argument.rfind("--screenshot-folder", 0) == 0;
+        });
+        if (folders == Folders::Temporary && !named)
+            arguments.insert(arguments.end(), {"--screenshot-folder", (_varLog.Path() / "screenshot").string()});
         arguments.insert(arguments.begin(), ORU_PANEL_SIMULATOR);
         std::vector<char*> argv;
         for (auto& argument : arguments)
@@ -206,7 +219,7 @@ TEST(PanelSimulatorEndToEndTest, OptionsAreCheckedBeforeAnythingStarts)
         {"help", {"--help"}, 0, "usage: panel-simulator [--modules LETTERS]"},
     };
     for (const auto& c : cases) {
-        Simulator simulator(c.arguments);
+        Simulator simulator(c.arguments, Simulator::Folders::Defaults);
         EXPECT_EQ(c.exitCode, simulator.Wait()) << c.name;
         EXPECT_THAT(simulator.Output(), HasSubstr(c.output)) << c.name;
         EXPECT_THAT(simulator.Output(), HasSubstr("usage:")) << c.name;
@@ -368,7 +381,7 @@ TEST(PanelSimulatorEndToEndTest, DefaultsServeOnTheFixedLoopbackPort)
 {
     ASSERT_TRUE(Oru::Testing::WaitUntilThePortIsFree(Oru::Testing::FixedPort)) << "52720 stayed taken";
     const Oru::Testing::OsVersionFile osVersion;
-    Simulator simulator({});
+    Simulator simulator({}, Simulator::Folders::Defaults);
     ASSERT_TRUE(simulator.WaitFor(std::regex("serving http://127\\.0\\.0\\.1:52720 with modules E,A,B,C,D\n")))
         << simulator.Output();
     EXPECT_EQ("HTTP/1.1 200 OK", Request(Oru::Testing::FixedPort, "GET", "/controller/auto").statusLine);
