@@ -10,6 +10,7 @@
 
 #include <civetweb.h>
 
+#include <ctime>
 #include <sstream>
 #include <vector>
 
@@ -196,6 +197,11 @@ int WebServer::GetPort() const
 const char* WebServer::GetIpString() const
 {
     std::call_once(_ipOnce, [this] {
+        // A server bound to one address is reachable there only; on every address, at the primary card's.
+        if (!_listeningAddress.empty() && _listeningAddress != "0.0.0.0") {
+            _ipText = _listeningAddress;
+            return;
+        }
         const auto cards = Oru::Wy::Core::INetworkCards::Create();
         PRECONDITION(cards, "no network card");
         _ipText = cards->GetPrimaryIp().ToString();
@@ -368,14 +374,18 @@ void WebServer::AddPatchHandler(const std::string& uri, WebHandlerCallback&& cal
 void WebServer::RemoveWebSocketHandler(const std::string& uri)
 {
     std::shared_ptr<WebSocketHandler> retired;
-    MutexLock lock(_mutex);
-    if (_civet)
-        _civet->removeWebSocketHandler(uri);
-    const auto found = _webSockets.find(uri);
-    if (found == _webSockets.end())
-        return;
-    retired = std::move(found->second);
-    _webSockets.erase(found);
+    {
+        MutexLock lock(_mutex);
+        if (_civet)
+            _civet->removeWebSocketHandler(uri);
+        const auto found = _webSockets.find(uri);
+        if (found == _webSockets.end())
+            return;
+        retired = std::move(found->second);
+        _webSockets.erase(found);
+    }
+    // Its clients would get nothing more: a close frame tells them to reconnect.
+    retired->CloseClients();
 }
 
 void WebServer::AddWebSocketHandler(const std::string& uri, WebSocketDataCallback&& callback)
@@ -594,4 +604,14 @@ void WebServer::JoinStopper()
     }
     if (stopper.joinable())
         stopper.join();
+}
+
+// civetweb formats the Date and Last-Modified headers of its own answers with
+// gmtime, whose one static result its workers share. A program's definition
+// comes first in the dynamic symbol lookup (the executables export theirs with
+// -rdynamic), so civetweb gets this one, with a result per thread. glibc/ELF-specific.
+extern "C" struct tm* gmtime(const time_t* time) noexcept
+{
+    thread_local struct tm result;
+    return gmtime_r(time, &result);
 }
