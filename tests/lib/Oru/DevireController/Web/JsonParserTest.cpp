@@ -1,6 +1,8 @@
 // JSON request parsing: empty texts, valid documents, the failure message.
 #include "Oru/DevireController/Web/JsonParser.h"
 
+#include "support/SmallStack.h"
+
 #include "Oru/DevireController/DevireControllerException.h"
 
 #include <gtest/gtest.h>
@@ -47,6 +49,34 @@ TEST(JsonParserTest, RefusesInvalidTextWithTheQuotedRequest)
             EXPECT_GT(message.size(), tail.size() + 32);
         }
     }
+}
+
+// Deep nesting overflowed a web worker's stack inside the reader: it is
+// refused with the parse error, on a stack of a worker's size.
+TEST(JsonParserTest, NestingBeyondTheLimitIsRefusedOnAWorkersStack)
+{
+    JsonParser parser;
+    const auto nested = [](int depth) { return std::string(depth, '[') + std::string(depth, ']'); };
+    Oru::Testing::RunOnSmallStack([&] {
+        EXPECT_TRUE(parser.ParseRestRequest(nested(JsonParser::MaxNesting)).isArray());
+        for (const int depth : {JsonParser::MaxNesting + 1, 200, 100000}) {
+            SCOPED_TRACE(depth);
+            for (const std::string& text : {nested(depth), std::string(depth, '['),
+                                            [depth] {
+                                                std::string objects;
+                                                for (int i = 0; i < depth; ++i)
+                                                    objects += "{\"a\":";
+                                                return objects;
+                                            }()}) {
+                try {
+                    parser.ParseRestRequest(text);
+                    ADD_FAILURE() << "accepted";
+                } catch (const Oru::DevireController::DevireControllerException& e) {
+                    EXPECT_EQ(std::string(e.what()).rfind("Unable to parse request to JSON ", 0), 0u);
+                }
+            }
+        }
+    });
 }
 
 TEST(JsonParserTest, StyledText)
