@@ -79,6 +79,47 @@ TEST(JsonParserTest, NestingBeyondTheLimitIsRefusedOnAWorkersStack)
     });
 }
 
+// Mutations of request bodies and of the hostile cases above, parsed on a
+// worker's stack: each parses or fails with the parse error, none crashes.
+TEST(JsonParserTest, MutatedBodiesOnAWorkersStack)
+{
+    const std::vector<std::string> seeds = {
+        R"({"inputKey": "Shift+F6", "delay": 100})", R"({"targetValue": 300, "duration": 20})",
+        R"({"speed": -5, "note": "\u00e9\ud83d\ude00"})", std::string(200, '[') + std::string(200, ']'),
+        std::string(5000, '{'), "[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[1]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]",
+        "\"\xff\xfe\"", "1e999999", "-", "{\"a\":"};
+    const std::string alphabet = "[]{}\",:0123456789-+.eE\\/ntrufalse \xff\x00";
+    JsonParser parser;
+    int failures = 0;
+    Oru::Testing::RunOnSmallStack([&] {
+        unsigned seed = 12345;
+        const auto next = [&seed](unsigned bound) {
+            seed = seed * 1103515245u + 12345u;
+            return (seed >> 8) % bound;
+        };
+        for (int round = 0; round < 2000; ++round) {
+            std::string text = seeds[next(static_cast<unsigned>(seeds.size()))];
+            for (unsigned edits = next(8) + 1; edits > 0; --edits) {
+                const std::size_t at = next(static_cast<unsigned>(text.size() + 1));
+                const char c = alphabet[next(static_cast<unsigned>(alphabet.size()))];
+                switch (next(4)) {
+                case 0: text.insert(at, 1, c); break;
+                case 1: if (at < text.size()) text.erase(at, 1); break;
+                case 2: if (at < text.size()) text[at] = c; break;
+                default: text.insert(at, std::string(next(300), c == '{' ? '{' : '['));
+                }
+            }
+            try {
+                parser.ParseRestRequest(text);
+            } catch (const Oru::DevireController::DevireControllerException&) {
+                ++failures;
+            }
+        }
+    });
+    // Most mutations break the text; the parse errors were reported, not crashed on.
+    EXPECT_GT(failures, 0);
+}
+
 TEST(JsonParserTest, StyledText)
 {
     Json::Value value;
