@@ -7,8 +7,12 @@
 #include "support/TemporaryFolder.h"
 #include "support/WebServerUnderTest.h"
 
+#include <arpa/inet.h>
 #include <fcntl.h>
+#include <netinet/in.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/time.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -19,6 +23,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <string_view>
 #include <thread>
 
 namespace {
@@ -160,31 +165,51 @@ struct CountedAnswer
 {
     std::string head;
     unsigned long long bodyBytes = 0;
+    // The last bytes of the body, at most three.
     std::string last;
 };
 
+// Reads into one buffer, so that the client's own memory stays flat too.
 CountedAnswer GetCounted(int port, const std::string& uri)
 {
-    Oru::Testing::LoopbackSocket socket(port, 60);
-    socket.SendAll("GET " + uri + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n");
     CountedAnswer answer;
-    std::string buffer;
-    while (answer.head.empty()) {
-        if (socket.Receive(buffer) == 0)
-            return answer;
-        const std::size_t end = buffer.find("\r\n\r\n");
-        if (end != std::string::npos) {
-            answer.head = buffer.substr(0, end + 4);
-            buffer.erase(0, end + 4);
-        }
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    if (fd < 0)
+        return answer;
+    timeval timeout{60, 0};
+    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof(timeout));
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<uint16_t>(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    const std::string request = "GET " + uri + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n";
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0 ||
+        ::send(fd, request.data(), request.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(request.size())) {
+        ::close(fd);
+        return answer;
     }
-    do {
-        answer.bodyBytes += buffer.size();
-        answer.last = (answer.last + buffer).substr(answer.last.size() + buffer.size() > 3
-                                                        ? answer.last.size() + buffer.size() - 3
-                                                        : 0);
-        buffer.clear();
-    } while (socket.Receive(buffer, 1 << 20) > 0);
+    static char buffer[1 << 20];
+    std::string pending;
+    for (;;) {
+        const ssize_t n = ::recv(fd, buffer, sizeof(buffer), 0);
+        if (n <= 0)
+            break;
+        std::string_view bytes(buffer, static_cast<std::size_t>(n));
+        if (answer.head.empty()) {
+            pending.append(bytes);
+            const std::size_t end = pending.find("\r\n\r\n");
+            if (end == std::string::npos)
+                continue;
+            answer.head = pending.substr(0, end + 4);
+            pending.erase(0, end + 4);
+            bytes = pending;
+        }
+        answer.bodyBytes += bytes.size();
+        answer.last += bytes.substr(bytes.size() > 3 ? bytes.size() - 3 : 0);
+        answer.last.erase(0, answer.last.size() > 3 ? answer.last.size() - 3 : 0);
+        pending.clear();
+    }
+    ::close(fd);
     return answer;
 }
 
