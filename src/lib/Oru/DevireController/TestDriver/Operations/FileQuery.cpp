@@ -20,8 +20,8 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
-#include <functional>
 #include <filesystem>
+#include <functional>
 #include <system_error>
 #include <utility>
 
