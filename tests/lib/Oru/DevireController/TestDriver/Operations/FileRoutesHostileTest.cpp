@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -57,11 +58,15 @@ public:
         _thread = std::thread([this] {
             const std::string link = _target.string() + ".link";
             const std::string file = _target.string() + ".file";
+            // Each state holds a while, so that requests meet both, and a
+            // check and an open may meet different ones.
             while (!_stop) {
                 ::symlink(_secret.c_str(), link.c_str());
                 std::rename(link.c_str(), _target.c_str());
+                std::this_thread::sleep_for(std::chrono::microseconds(100));
                 Write(file, Inside);
                 std::rename(file.c_str(), _target.c_str());
+                std::this_thread::sleep_for(std::chrono::microseconds(200));
                 ++_swaps;
             }
         });
