@@ -7,16 +7,21 @@
 namespace Oru::Brelo {
 
 // GNU tar strips a leading "/" and skips ".." members only after unpacking the
-// others, so the names are checked before the unpacking starts. tar's listing
-// escapes line breaks in names, so each line is one member. The exit status is
-// tar's, the last stage of each pipeline.
+// others, so the names are checked before the unpacking starts. The archive is
+// decompressed once into a private temporary file, which tar lists by seeking
+// over the member data and then unpacks, so the check costs no second
+// decompression. tar's listing escapes line breaks in names, so each line is one
+// member. The exit status is tar's, the last stage.
 const QString TarFile::Script = QStringLiteral(
-    "members=$(zcat -- \"$1\" | tar -tf -) || exit $?\n"
+    "plain=$(mktemp) || exit 1\n"
+    "trap 'rm -f \"$plain\"' EXIT\n"
+    "zcat -- \"$1\" > \"$plain\" || exit 1\n"
+    "members=$(tar -tf \"$plain\") || exit $?\n"
     "if printf '%s\\n' \"$members\" | grep -E -q -e '^/' -e '(^|/)\\.\\.(/|$)'; then\n"
     "  echo \"Refused $1: a member is absolute or leaves the folder\" >&2\n"
     "  exit 2\n"
     "fi\n"
-    "zcat -- \"$1\" | tar -xvf -\n");
+    "tar -xvf \"$plain\"\n");
 
 TarFile::TarFile(Oru::Wy::Qt::Core::IProcessFactory& processFactory, const QString& path)
     : _process(processFactory.Create(Oru::Wy::Qt::Core::ProcessForwardOutputMode::Log)), _path(path)
