@@ -8,12 +8,23 @@
 #include "Oru/Wy/Qt/Core/Initialization/InitializableBuilderFactory.h"
 #include "Oru/Wy/Qt/Core/Initialization/InitializationSequence.h"
 
+#include "Oru/Wy/Qt/Core/Process/ProcessFactory.h"
+
+#include "support/NullPendingTasks.h"
+#include "support/PackageArchives.h"
 #include "support/RecordingLoggerFactory.h"
 #include "support/RecordingProcessFactory.h"
+#include "support/TemporaryFolder.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEvent>
+
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -118,6 +129,68 @@ TEST(InitializationStepsTest, OnlineGroupTwiceRunsTwice)
     sequence->Initialize();
     EXPECT_TRUE(sequence->IsInitialized());
     EXPECT_THAT(repository.calls, ElementsAre("ClearItems", "DetectInstalled", "Sync", "Sync"));
+}
+
+// A stand-in "ping" first on PATH: its arguments recorded, its exit status chosen, or a sleep past the time-out.
+class StubPingTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        _oldPath = qgetenv("PATH");
+        qputenv("PATH", QByteArray::fromStdString(folder.Path().string()) + ":" + _oldPath);
+    }
+    void TearDown() override
+    {
+        qputenv("PATH", _oldPath);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    void Stub(const std::string& body)
+    {
+        const auto path = folder.Path() / "ping";
+        std::ofstream(path) << "#!/bin/sh\necho \"$@\" > '" << (folder.Path() / "arguments").string() << "'\n"
+                            << body << "\n";
+        std::filesystem::permissions(path, std::filesystem::perms::owner_all);
+    }
+    std::vector<std::string> Run(int timeoutMs)
+    {
+        Oru::Brelo::WorkstationConnection step(processes, loggers, QStringLiteral("oru-test-host"), timeoutMs);
+        int initialized = 0;
+        QObject::connect(&step, &Oru::Wy::Qt::Core::IInitializable::Initialized, [&] { ++initialized; });
+        step.Initialize();
+        EXPECT_EQ(initialized, 1);
+        return loggers.Get("WorkstationConnection")->MessagesAt(Level::Debug);
+    }
+
+    Oru::Testing::TemporaryFolder folder{"oru-stub-ping"};
+    Oru::Testing::RecordingLoggerFactory loggers;
+    Oru::Testing::NullPendingTasks tasks;
+    Oru::Wy::Qt::Core::ProcessFactory processes{tasks, loggers};
+
+private:
+    QByteArray _oldPath;
+};
+
+// The host name not handed to ping, or an answer taken for silence.
+TEST_F(StubPingTest, AnsweringWorkstationIsReached)
+{
+    Stub("exit 0");
+    EXPECT_THAT(Run(30000), ElementsAre("Ping workstation...", "Workstation reached"));
+    EXPECT_EQ(Oru::Testing::ReadBytes(folder.Path() / "arguments"), "oru-test-host -c 1\n");
+    Stub("exit 1");
+    loggers.Get("WorkstationConnection")->Clear();
+    EXPECT_THAT(Run(30000), ElementsAre("Ping workstation...", "Workstation unreachable"));
+}
+
+// A ping that hangs the start-up past its time-out.
+TEST_F(StubPingTest, SilentPingEndsAtTheTimeOut)
+{
+    // The child is left to end by itself after the time-out, so it sleeps only briefly.
+    Stub("exec sleep 2");
+    QElapsedTimer timer;
+    timer.start();
+    EXPECT_THAT(Run(300), ElementsAre("Ping workstation...", "Workstation unreachable"));
+    EXPECT_LT(timer.elapsed(), 10000);
 }
 
 // The build's host name lost between the setting and the step.
