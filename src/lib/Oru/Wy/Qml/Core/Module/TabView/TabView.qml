@@ -55,6 +55,20 @@ ToolBar {
             Layout.fillWidth: true
             Layout.fillHeight: true
 
+            // Without a highlight range, so that the arrows' paging decides what is shown.
+            contentItem: ListView {
+                model: bar.contentModel
+                currentIndex: bar.currentIndex
+                spacing: bar.spacing
+                orientation: ListView.Horizontal
+                boundsBehavior: Flickable.StopAtBounds
+                flickableDirection: Flickable.AutoFlickIfNeeded
+                snapMode: ListView.SnapToItem
+                highlightMoveDuration: 0
+                highlightRangeMode: ListView.NoHighlightRange
+                clip: true
+            }
+
             Repeater {
                 model: root.model
 
