@@ -174,6 +174,24 @@ TEST_F(PaginatedTileLayoutTest, PagesMoveWithinTheirRange)
     EXPECT_THAT(engine.warnings, IsEmpty());
 }
 
+// A tab, the page indicator and the page functions move the same current page.
+TEST_F(PaginatedTileLayoutTest, TabsAndIndicatorFollowThePage)
+{
+    Fill(30);
+    ASSERT_TRUE(ShowTiles());
+    EXPECT_EQ(tiles->property("count").toInt(), 3);
+    QList<QQuickItem*> tabs = ItemsOfClass(Part("tabBar"), "TabButton");
+    ASSERT_EQ(tabs.size(), 3);
+    Click(tabs.at(2));
+    EXPECT_EQ(CurrentPage(), 2);
+    EXPECT_EQ(Part("pageIndicator")->property("currentIndex").toInt(), 2);
+    Call("prevPage");
+    EXPECT_EQ(CurrentPage(), 1);
+    EXPECT_TRUE(tabs.at(1)->property("checked").toBool());
+    EXPECT_EQ(Part("pageIndicator")->property("currentIndex").toInt(), 1);
+    EXPECT_THAT(engine.warnings, IsEmpty());
+}
+
 TEST_F(PaginatedTileLayoutTest, EmptyModelShowsTheEmptyState)
 {
     ASSERT_TRUE(ShowTiles());
