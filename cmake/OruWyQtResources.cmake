@@ -1,7 +1,8 @@
 # The Qt utility library's compiled-in resources and generated code, included by its
 # target's directory: the icon fonts, the Font Awesome icon names, the theme's fonts and
-# its Controls 2 style. Sets ORU_WY_QT_RESOURCES (sources and objects of OruWyQt) and
-# ORU_WY_QT_GENERATED_INCLUDE (the folder of the generated headers).
+# its Controls 2 style, the QML library's fonts and its component module. Sets
+# ORU_WY_QT_RESOURCES (sources and objects of OruWyQt) and ORU_WY_QT_GENERATED_INCLUDE
+# (the folder of the generated headers).
 # The fonts come from Debian's font packages (scripts/install-deps); the large ones are
 # compiled with qt5_add_big_resources, straight into an object file.
 
@@ -78,3 +79,36 @@ list(APPEND ORU_WY_QT_RESOURCES ${theme_font_objects})
 # The Controls 2 style, one QML file per control.
 qt5_add_resources(theme_style_sources ${oru_theme_dir}/WynStyle.qrc)
 list(APPEND ORU_WY_QT_RESOURCES ${theme_style_sources})
+
+# The QML library's fonts, DINOT and DINOT-Black: Debian's Roboto Regular and Black
+# renamed to those families (the commercial files are not in Debian). Roboto Black names
+# its family both "Roboto Black" and "Roboto", so it is renamed in two passes.
+set(oru_wy_qml_dir ${CMAKE_CURRENT_SOURCE_DIR}/Wy/Qml/Core)
+set(wy_core_fonts_dir ${CMAKE_CURRENT_BINARY_DIR}/WyCoreFonts)
+file(MAKE_DIRECTORY ${wy_core_fonts_dir})
+set(rename_font_family ${oru_theme_dir}/Fonts/rename-font-family.py)
+add_custom_command(OUTPUT ${wy_core_fonts_dir}/DINOT.otf
+  COMMAND ${ORU_FONTTOOLS_PYTHON} ${rename_font_family}
+          ${ORU_ROBOTO_FONTS_DIR}/Roboto-Regular.ttf Roboto DINOT ${wy_core_fonts_dir}/DINOT.otf
+  DEPENDS ${rename_font_family} ${ORU_ROBOTO_FONTS_DIR}/Roboto-Regular.ttf VERBATIM)
+add_custom_command(OUTPUT ${wy_core_fonts_dir}/DINOT-Black.otf
+  COMMAND ${ORU_FONTTOOLS_PYTHON} ${rename_font_family}
+          ${ORU_ROBOTO_FONTS_DIR}/Roboto-Black.ttf "Roboto Black" DINOT-Black ${wy_core_fonts_dir}/DINOT-Black-pass1.ttf
+  COMMAND ${ORU_FONTTOOLS_PYTHON} ${rename_font_family}
+          ${wy_core_fonts_dir}/DINOT-Black-pass1.ttf Roboto DINOT-Black ${wy_core_fonts_dir}/DINOT-Black.otf
+  DEPENDS ${rename_font_family} ${ORU_ROBOTO_FONTS_DIR}/Roboto-Black.ttf VERBATIM)
+configure_file(${oru_wy_qml_dir}/Fonts/oru_wy_core_fonts.qrc ${wy_core_fonts_dir}/oru_wy_core_fonts.qrc COPYONLY)
+qt5_add_resources(wy_core_font_sources ${wy_core_fonts_dir}/oru_wy_core_fonts.qrc)
+list(APPEND ORU_WY_QT_RESOURCES ${wy_core_font_sources})
+
+# The component module "Oru.Wy.Qml" 1.0, with a placeholder logo drawn at build time.
+set(ORU_WY_QML_MODULE_DIR ${oru_wy_qml_dir}/Module)
+set(ORU_WY_QML_LOGO ${CMAKE_CURRENT_BINARY_DIR}/WyCoreQml/MakerLogo.png)
+file(MAKE_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}/WyCoreQml)
+add_custom_command(OUTPUT ${ORU_WY_QML_LOGO}
+  COMMAND ${ORU_FONTTOOLS_PYTHON} ${ORU_WY_QML_MODULE_DIR}/make-logo.py ${ORU_WY_QML_LOGO}
+  DEPENDS ${ORU_WY_QML_MODULE_DIR}/make-logo.py VERBATIM)
+configure_file(${ORU_WY_QML_MODULE_DIR}/oru_wy_core_qml_imports.qrc.in
+  ${CMAKE_CURRENT_BINARY_DIR}/WyCoreQml/oru_wy_core_qml_imports.qrc @ONLY)
+qt5_add_resources(wy_core_qml_sources ${CMAKE_CURRENT_BINARY_DIR}/WyCoreQml/oru_wy_core_qml_imports.qrc)
+list(APPEND ORU_WY_QT_RESOURCES ${wy_core_qml_sources})
