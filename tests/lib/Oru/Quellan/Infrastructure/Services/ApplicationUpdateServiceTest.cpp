@@ -371,7 +371,7 @@ TEST_F(ApplicationUpdateServiceTest, InitUpdateChecksAndStoresTheAddress)
     // Without the folder the child runs in the launcher's own.
     const auto call = _tool.Calls().size();
     EXPECT_EQ("127.0.0.2", serverIpOfNextCall());
-    EXPECT_EQ(std::filesystem::current_path().string(), _tool.Calls().at(call).folder);
+    EXPECT_EQ(std::filesystem::canonical(std::filesystem::current_path()).string(), _tool.Calls().at(call).folder);
 }
 
 // Catches a replaced run whose child keeps running, or whose callback or chain still completes.
