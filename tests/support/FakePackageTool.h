@@ -34,22 +34,23 @@ public:
         Write();
     }
 
-    // Prints `output` (any bytes) and exits with `status`.
-    void Answer(const std::string& arguments, const std::string& output, int status)
+    // Sleeps `delay` (a text for sleep(1), such as "0.5"), prints `output` (any bytes)
+    // and exits with `status`.
+    void Answer(const std::string& arguments, const std::string& output, int status, const std::string& delay = "")
     {
-        _answers[arguments] = {Kind::Output, output, status};
+        _answers[arguments] = {Kind::Output, output, status, delay};
         Write();
     }
     // Becomes a long sleep and never answers unless killed.
     void Hang(const std::string& arguments)
     {
-        _answers[arguments] = {Kind::Hang, "", 0};
+        _answers[arguments] = {Kind::Hang, "", 0, ""};
         Write();
     }
     // Dies of SIGSEGV.
     void Crash(const std::string& arguments)
     {
-        _answers[arguments] = {Kind::Crash, "", 0};
+        _answers[arguments] = {Kind::Crash, "", 0, ""};
         Write();
     }
     // No program stands at the path any more.
@@ -95,6 +96,7 @@ private:
         Kind kind;
         std::string output;
         int status;
+        std::string delay;
     };
 
     // Paths and argument lists are the tests' own texts: no single quote in them.
@@ -119,6 +121,8 @@ private:
             case Kind::Output: {
                 const auto file = _folder / ("answer-" + std::to_string(index++));
                 std::ofstream(file, std::ios::binary) << reply.output;
+                if (!reply.delay.empty())
+                    script << "  sleep " << Quoted(reply.delay) << "\n";
                 script << "  cat " << Quoted(file.string()) << "\n  exit " << reply.status << "\n";
                 break;
             }

@@ -151,6 +151,19 @@ TEST_F(ApplicationUpdateServiceTest, SyncInstalledReadsBothVersionsThenSignalsOn
     }
 }
 
+// Catches a refresh that waits for its children inside the call, or gives up on a slow one.
+TEST_F(ApplicationUpdateServiceTest, SlowChildrenCompleteThroughTheEventLoop)
+{
+    _tool.Answer(InstalledApp, "4.3.2.1\n", 0, "0.5");
+    _tool.Answer(InstalledOs, "2.0\n", 0, "0.5");
+    Service().SyncInstalled();
+    EXPECT_TRUE(_events.empty());
+    ASSERT_TRUE(WaitForEvents(1));
+    EXPECT_THAT(_events, ElementsAre("VersionsChanged"));
+    EXPECT_EQ(Version(4, 3, 2, 1), Service().InstalledAppVersion());
+    EXPECT_EQ(Version(2, 0, 0, 0), Service().InstalledOsVersion());
+}
+
 // Catches a chain that calls done before the signal, or before the second version is stored.
 TEST_F(ApplicationUpdateServiceTest, SyncAvailableSignalsBeforeDone)
 {
