@@ -6,6 +6,7 @@ find_package(jsoncpp 1.9 CONFIG REQUIRED)                            # JsonCpp::
 find_package(Boost 1.74 REQUIRED COMPONENTS thread system)           # Boost::thread Boost::system
 find_package(Qt5 5.15 REQUIRED COMPONENTS Core Gui)
 find_package(Qt5 5.15 REQUIRED COMPONENTS Qml)
+find_package(Qt5 5.15 REQUIRED COMPONENTS Quick)                     # the QML windows
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(LIBUSB REQUIRED IMPORTED_TARGET libusb-1.0)        # PkgConfig::LIBUSB, <libusb.h>
 find_package(civetweb 1.15 CONFIG REQUIRED)                          # civetweb::civetweb-cpp (CivetServer.h), civetweb::civetweb
