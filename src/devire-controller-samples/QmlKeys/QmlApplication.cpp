@@ -34,6 +34,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <future>
 #include <iostream>
 #include <sstream>
 
@@ -61,6 +62,8 @@ namespace {
 // wait ends after one read, so a module thread still sees the stop flag
 // within about one notification period.
 constexpr int PollMilliseconds = 103;
+// Stops the controller's blink updater.
+constexpr uint16_t NoBlinking = 0xFFFF;
 // A removed module answers every wait at once: its thread sleeps this long instead.
 constexpr int StoppedPollMilliseconds = 20;
 // The no-threads timer: the main thread waits between passes instead of spinning.
@@ -227,6 +230,11 @@ std::unique_ptr<Communication::IBus> QmlApplication::CreateBus()
 
 void QmlApplication::InitializeController()
 {
+    // No LED of this program blinks (colour and alternate colour are always
+    // the same), and a blink step would write every listed module from main
+    // and wait for each, also for a module that no thread dispatches yet (a
+    // later arrival whose set-up is still posted) or ever (one not taken).
+    _controller->SetBlinkInterval(NoBlinking);
     IController::Filter filter = _accept;
     if (_wantedType != 0xFFFF)
         filter = &QmlApplication::AcceptWanted;
@@ -319,10 +327,17 @@ void QmlApplication::timerEvent(QTimerEvent* event)
 
 void QmlApplication::WriteModified()
 {
-    if (!_controller)
-        return;
+    // The controller's own write would also wait for modules that nothing
+    // dispatches (a later arrival before its thread starts, a module not
+    // taken), up to the task wait each: only the taken modules are written.
+    // The modules are kept until the waits end, since a write's future refers
+    // to its module.
+    const std::vector<std::shared_ptr<Module>> modules = TakenModules();
     try {
-        _controller->WriteModified();
+        std::vector<std::future<void>> futures;
+        for (const std::shared_ptr<Module>& module : modules)
+            module->WriteModified(futures);
+        Module::WaitInOrder(futures);
     } catch (const std::exception& e) {
         if (_logger != nullptr)
             Oru::Wy::Core::ExceptionLogger::LogStack(*_logger, e, __FILE__, __LINE__);
@@ -390,7 +405,9 @@ void QmlApplication::ConnectModule(const std::shared_ptr<Module>& module)
                                 },
                                 Qt::QueuedConnection);
                         } else if (held->GetRunState() == Module::Stopped) {
-                            // A removed module answers every wait at once.
+                            // Stops the controller's blink updater.
+constexpr uint16_t NoBlinking = 0xFFFF;
+// A removed module answers every wait at once.
                             MicroSleep(StoppedPollMilliseconds * 1000);
                         }
                     }

@@ -151,7 +151,7 @@ private:
     // OnConnected, the start callback, the module list and the module's thread.
     // Threads: main.
     void ConnectModule(const std::shared_ptr<Module>& module);
-    // Marked LED colours to the modules; a failure is logged.
+    // Marked LED colours to the taken modules; a failure is logged.
     // Threads: main.
     void WriteModified();
     // Rebuilds _info from the controller's modules, with versions and states when `details`.

@@ -472,3 +472,45 @@ TEST_F(QmlKeysApplicationTest, ModulesComeAndGoWhileKeysArePressedThenTheStop)
     for (const QSharedPointer<QThread>& thread : application->Threads())
         EXPECT_TRUE(thread->isFinished());
 }
+
+// Stop from another thread (as the signal stopper runs it) while the event
+// loop runs: each module thread says goodbye once and ends.
+TEST_F(QmlKeysApplicationTest, StopFromAnotherThreadEndsEveryModuleThread)
+{
+    Add("e", "0x0005 BRI", ModuleType::E_10Buttons, 2, 10);
+    Add("f", "0x0005 BRI", ModuleType::E_10Buttons, 3, 10);
+    Make();
+    std::string errors;
+    const int result = RunWith([&] {
+        ASSERT_EQ(2u, application->Threads().size());
+        ASSERT_TRUE(SpinUntil([&] { return simulators["e"]->Notifying(); }));
+        testing::internal::CaptureStderr();
+        std::thread stopper([&] { application->Stop(); });
+        stopper.join();
+        errors = testing::internal::GetCapturedStderr();
+        for (const QSharedPointer<QThread>& thread : application->Threads())
+            EXPECT_TRUE(SpinUntil([&] { return thread->isFinished(); }));
+    });
+    EXPECT_EQ(0, result);
+    EXPECT_EQ("Stopping thread\nStopping thread\n", errors);
+}
+
+// Once the stop began, a module that arrives is connected by the controller
+// but not taken. Without threads the timer still dispatches on the main
+// thread, where the arrival is reported.
+TEST_F(QmlKeysApplicationTest, ArrivalAfterTheStopIsNotTaken)
+{
+    Add("e", "0x0005 BRI", ModuleType::E_10Buttons, 2, 10);
+    Make({"--nothreads"});
+    const int result = RunWith([&] {
+        ASSERT_TRUE(SpinUntil([&] { return simulators["e"]->Notifying(); }));
+        application->Stop();
+        simulators["late"] = std::make_shared<NotifyingModule>(Record(ModuleType::E_10Buttons, 4), 10);
+        library->Plug(FakeUsbLibrary::Module("late", "0x0005 BRI"), simulators["late"]);
+        ASSERT_TRUE(SpinUntil([&] { return application->_controller->GetModuleCount() == 2; }));
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        EXPECT_EQ(1u, application->TakenModules().size());
+        EXPECT_TRUE(simulators["late"]->LedReports().empty());
+    });
+    EXPECT_EQ(0, result);
+}
