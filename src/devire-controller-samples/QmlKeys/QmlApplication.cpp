@@ -146,6 +146,8 @@ QmlApplication::~QmlApplication()
         MutexLock lock(_modulesMutex);
         _threads.clear();
     }
+    // Posted processing and set-up hold module shares: they go before the controller and the bus.
+    removePostedEvents(this, QEvent::MetaCall);
     try {
         if (_controller)
             _controller->Finalize();
@@ -382,48 +384,49 @@ void QmlApplication::ConnectModule(const std::shared_ptr<Module>& module)
             QSharedPointer<QThread> thread(new QThread(this));
             const std::weak_ptr<Module> weak = module;
             connect(
-                thread.get(), &QThread::started, thread.get(),
-                [this, weak] {
-                    SignalStopper::BlockStopSignals();
-                    if (std::shared_ptr<Module> held = weak.lock()) {
-                        ORU_LOG_INFO(_logger, held->GetId() << " Starting thread");
-                    }
-                    for (;;) {
-                        if (_stopThreads.load())
-                            break;
-                        std::shared_ptr<Module> held = weak.lock();
-                        if (!held) {
-                            std::cerr << "Module object no longer available" << std::endl;
-                            break;
-                        }
-                        if (held->WaitInputEvents(PollMilliseconds)) {
-                            QMetaObject::invokeMethod(
-                                this,
-                                [this, held] {
-                                    held->ProcessInputEvents();
-                                    WriteModified();
-                                },
-                                Qt::QueuedConnection);
-                        } else if (held->GetRunState() == Module::Stopped) {
-                            // Stops the controller's blink updater.
-constexpr uint16_t NoBlinking = 0xFFFF;
-// A removed module answers every wait at once.
-                            MicroSleep(StoppedPollMilliseconds * 1000);
-                        }
-                    }
-                    std::cerr << "Stopping thread" << std::endl;
-                },
+                thread.get(), &QThread::started, thread.get(), [this, weak] { WaitForInput(weak); },
                 Qt::DirectConnection);
             _threads.push_back(thread);
             thread->start(QThread::InheritPriority);
         }
-    } catch (const std::exception& e) {
+    } catch (...) {
+        // The module is skipped; nothing may leave towards the bus's callback.
         if (_logger != nullptr)
-            Oru::Wy::Core::ExceptionLogger::LogStack(*_logger, e, __FILE__, __LINE__);
+            Oru::Wy::Core::ExceptionLogger::LogStack(*_logger, std::current_exception(), __FILE__, __LINE__);
         return;
     }
     // The LEDs that OnConnected set.
     WriteModified();
+}
+
+void QmlApplication::WaitForInput(const std::weak_ptr<Module>& module)
+{
+    SignalStopper::BlockStopSignals();
+    if (std::shared_ptr<Module> held = module.lock()) {
+        ORU_LOG_INFO(_logger, held->GetId() << " Starting thread");
+    }
+    for (;;) {
+        if (_stopThreads.load())
+            break;
+        std::shared_ptr<Module> held = module.lock();
+        if (!held) {
+            std::cerr << "Module object no longer available" << std::endl;
+            break;
+        }
+        if (held->WaitInputEvents(PollMilliseconds)) {
+            QMetaObject::invokeMethod(
+                this,
+                [this, held] {
+                    held->ProcessInputEvents();
+                    WriteModified();
+                },
+                Qt::QueuedConnection);
+        } else if (held->GetRunState() == Module::Stopped) {
+            // A removed module answers every wait at once.
+            MicroSleep(StoppedPollMilliseconds * 1000);
+        }
+    }
+    std::cerr << "Stopping thread" << std::endl;
 }
 
 bool QmlApplication::OnConnected(const std::shared_ptr<Module>& module)
@@ -441,7 +444,9 @@ bool QmlApplication::OnConnected(const std::shared_ptr<Module>& module)
         Features::DialFeature& dial = module->Get<Features::DialFeature>();
         connect(
             &dial, &Features::DialFeature::changed, &dial,
-            [this, module](const Features::DialEventArgs& args) { emit DialChanged(args.value, args.brake); },
+            // The connection lives as long as the feature, which the module
+            // owns: a share of the module here would keep it alive for ever.
+            [this](const Features::DialEventArgs& args) { emit DialChanged(args.value, args.brake); },
             Qt::DirectConnection);
     }
     if (!module->Has<Features::KeysFeature>()) {

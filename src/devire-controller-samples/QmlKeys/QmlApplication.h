@@ -151,6 +151,10 @@ private:
     // OnConnected, the start callback, the module list and the module's thread.
     // Threads: main.
     void ConnectModule(const std::shared_ptr<Module>& module);
+    // The body of a module's thread: waits for the module's input and posts
+    // its processing to main until the stop flag is set; blocks the stop signals.
+    // Threads: keyview module thread.
+    void WaitForInput(const std::weak_ptr<Module>& module);
     // Marked LED colours to the taken modules; a failure is logged.
     // Threads: main.
     void WriteModified();
