@@ -148,6 +148,11 @@ QmlApplication::~QmlApplication()
     }
     // Posted processing and set-up hold module shares: they go before the controller and the bus.
     removePostedEvents(this, QEvent::MetaCall);
+    {
+        MutexLock lock(_postedMutex);
+        _pendingInput.clear();
+        _arrivals.clear();
+    }
     try {
         if (_controller)
             _controller->Finalize();
@@ -264,6 +269,10 @@ void QmlApplication::Stop()
         thread->quit();
         thread->wait();
     }
+    {
+        // The ended threads' last step (see WaitForInput).
+        MutexLock lock(_modulesMutex);
+    }
     ORU_LOG_INFO(_logger, "QmlApplication::Stopped.");
 }
 
@@ -361,8 +370,36 @@ void QmlApplication::OnModuleConnected(const std::shared_ptr<Module>& module)
     }
     // The reporting thread may be a dispatcher that a write on main waits
     // for: the work is posted and never waited for.
-    QMetaObject::invokeMethod(
-        this, [this, module] { ConnectModule(module); }, Qt::QueuedConnection);
+    {
+        MutexLock lock(_postedMutex);
+        _arrivals.push_back(module);
+    }
+    QMetaObject::invokeMethod(this, "ConnectArrivals", Qt::QueuedConnection);
+}
+
+void QmlApplication::ConnectArrivals()
+{
+    std::vector<std::shared_ptr<Module>> arrivals;
+    {
+        MutexLock lock(_postedMutex);
+        arrivals.swap(_arrivals);
+    }
+    for (const std::shared_ptr<Module>& module : arrivals)
+        ConnectModule(module);
+}
+
+void QmlApplication::ProcessPendingInput()
+{
+    std::vector<std::shared_ptr<Module>> pending;
+    {
+        MutexLock lock(_postedMutex);
+        pending.swap(_pendingInput);
+    }
+    if (pending.empty())
+        return;
+    for (const std::shared_ptr<Module>& module : pending)
+        module->ProcessInputEvents();
+    WriteModified();
 }
 
 void QmlApplication::ConnectModule(const std::shared_ptr<Module>& module)
@@ -414,19 +451,20 @@ void QmlApplication::WaitForInput(const std::weak_ptr<Module>& module)
             break;
         }
         if (held->WaitInputEvents(PollMilliseconds)) {
-            QMetaObject::invokeMethod(
-                this,
-                [this, held] {
-                    held->ProcessInputEvents();
-                    WriteModified();
-                },
-                Qt::QueuedConnection);
+            {
+                MutexLock lock(_postedMutex);
+                _pendingInput.push_back(held);
+            }
+            QMetaObject::invokeMethod(this, "ProcessPendingInput", Qt::QueuedConnection);
         } else if (held->GetRunState() == Module::Stopped) {
             // A removed module answers every wait at once.
             MicroSleep(StoppedPollMilliseconds * 1000);
         }
     }
     std::cerr << "Stopping thread" << std::endl;
+    // Ordered before Stop's return for the thread analysis, which cannot see QThread::wait.
+    MutexLock lock(_modulesMutex);
+    ++_endedThreads;
 }
 
 bool QmlApplication::OnConnected(const std::shared_ptr<Module>& module)

@@ -144,6 +144,14 @@ protected:
     // Counted up by AcceptFirst on the bus's threads, down on every removal.
     static std::atomic<int> _moduleCount;
 
+private slots:
+    // The modules that arrived on other threads, set up.
+    // Threads: main.
+    void ConnectArrivals();
+    // The input of the modules whose threads found it pending, then their LED writes.
+    // Threads: main.
+    void ProcessPendingInput();
+
 private:
     // The connected handler: at once on main, else posted there.
     // Threads: main, bus.
@@ -175,6 +183,13 @@ private:
     std::vector<std::shared_ptr<Module>> _modules ORU_GUARDED_BY(_modulesMutex);
     std::vector<QSharedPointer<QThread>> _threads ORU_GUARDED_BY(_modulesMutex);
     bool _stopping ORU_GUARDED_BY(_modulesMutex) = false;
+    int _endedThreads ORU_GUARDED_BY(_modulesMutex) = 0;
+
+    // Guards what other threads hand to main: arrivals to set up, modules with
+    // pending input. A leaf: held only to append or to take the lists.
+    Oru::Wy::Core::Mutex _postedMutex;
+    std::vector<std::shared_ptr<Module>> _arrivals ORU_GUARDED_BY(_postedMutex);
+    std::vector<std::shared_ptr<Module>> _pendingInput ORU_GUARDED_BY(_postedMutex);
 
     // Guards _instance, which the stopper reads while the application is
     // constructed or destroyed; held while the stopper runs Stop, so that the
