@@ -12,6 +12,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <map>
@@ -56,9 +57,14 @@ public:
         for (char** variable = environ; *variable != nullptr; ++variable) {
             const std::string entry = *variable;
             if (entry.rfind("LD_PRELOAD=", 0) != 0 && entry.rfind("QT_QPA_PLATFORM=", 0) != 0 &&
-                entry.rfind("QT_QUICK_BACKEND=", 0) != 0 && entry.rfind("XDG_RUNTIME_DIR=", 0) != 0)
+                entry.rfind("QT_QUICK_BACKEND=", 0) != 0 && entry.rfind("XDG_RUNTIME_DIR=", 0) != 0 &&
+                entry.rfind("ASAN_OPTIONS=", 0) != 0)
                 environment.push_back(entry);
         }
+        // The preloaded probe comes before the sanitizer's runtime in a sanitizer build.
+        const char* asan = std::getenv("ASAN_OPTIONS");
+        environment.push_back(std::string("ASAN_OPTIONS=") + (asan ? std::string(asan) + ":" : "") +
+                              "verify_asan_link_order=0");
         environment.push_back(std::string("LD_PRELOAD=") + ORU_QML_PROBE);
         environment.push_back("QT_QPA_PLATFORM=offscreen");
         environment.push_back("QT_QUICK_BACKEND=software");
