@@ -1,0 +1,37 @@
+// The QML probe preloaded into a small QML window: its reports, a click found by object name or by text, keys into a named field.
+#include "support/QmlProbe.h"
+
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/wait.h>
+
+using Oru::Testing::QmlProbeRun;
+
+// The first report comes by itself; clicks reach the button by name and by its
+// text; a key goes to the named field; line ends and backslashes survive; an
+// unknown name changes nothing.
+TEST(QmlProbeTest, ReportsClicksAndKeys)
+{
+    QmlProbeRun run(ORU_QML_PROBE_TARGET, {});
+    ASSERT_TRUE(run.Started());
+    QmlProbeRun::Report report = run.WaitFor([](const QmlProbeRun::Report& r) { return !r.empty(); });
+    ASSERT_EQ("true", report["window.visible"]) << run.Error();
+    EXPECT_EQ("Clicked 0", report["counter.text"]);
+    EXPECT_EQ("one\ntwo\\three", report["lines.text"]);
+
+    EXPECT_EQ("Clicked 1", run.Click("counter")["counter.text"]);
+    EXPECT_EQ("Clicked 2", run.Click("Clicked 1")["counter.text"]) << "found by its text";
+    EXPECT_EQ("Clicked 2", run.Click("nothing")["counter.text"]);
+
+    run.Key("field", "A");
+    report = run.Key("field", "B");
+    EXPECT_EQ("AB", report["field.text"]);
+    EXPECT_EQ("true", report["field.activeFocus"]);
+    EXPECT_EQ("A", run.Key("field", "Backspace")["field.text"]) << "a named key";
+
+    ASSERT_EQ(0, kill(run.Pid(), SIGTERM));
+    const std::optional<int> status = run.Wait();
+    ASSERT_TRUE(status.has_value());
+    EXPECT_TRUE(WIFSIGNALED(*status));
+}
