@@ -2,6 +2,7 @@
 #include "Skivel/ProgressFile.h"
 
 #include "Oru/Wy/Core/BaseException.h"
+#include "Oru/Wy/Core/FileDescriptor.h"
 #include "Oru/Wy/Qt/Core/Files/PrivateFiles.h"
 
 #include <fcntl.h>
@@ -12,35 +13,7 @@
 
 namespace Oru::DevireController::Tools {
 
-namespace {
-
-// Owns a file descriptor.
-class Descriptor
-{
-public:
-    explicit Descriptor(int fd) : _fd(fd) {}
-    ~Descriptor()
-    {
-        if (_fd >= 0)
-            close(_fd);
-    }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-
-    int Get() const { return _fd; }
-    // Closes now; the error of close, or 0.
-    int Close()
-    {
-        const int result = close(_fd);
-        _fd = -1;
-        return result == 0 ? 0 : errno;
-    }
-
-private:
-    int _fd;
-};
-
-} // namespace
+using Oru::Wy::Core::FileDescriptor;
 
 ProgressFile::ProgressFile(std::string path) : _path(std::move(path)) {}
 
@@ -51,7 +24,7 @@ int ProgressFile::Open(int flags) const
 
 void ProgressFile::Write(const std::string& text)
 {
-    Descriptor file(Open(O_WRONLY | O_CREAT));
+    FileDescriptor file(Open(O_WRONLY | O_CREAT));
     if (file.Get() < 0)
         throw Oru::Wy::Core::BaseException(ORU_SOURCE_INFO, "Impossible to open file : " + _path);
     int error = ftruncate(file.Get(), 0) == 0 ? 0 : errno;
@@ -76,7 +49,7 @@ void ProgressFile::Write(const std::string& text)
 
 std::string ProgressFile::Read()
 {
-    Descriptor file(Open(O_RDONLY));
+    FileDescriptor file(Open(O_RDONLY));
     if (file.Get() < 0)
         throw Oru::Wy::Core::BaseException(ORU_SOURCE_INFO, "Impossible to open file : " + _path);
     std::string text;

@@ -1,25 +1,12 @@
-// Closing owned descriptors, and complete reads at an offset.
+// Complete reads at an offset.
 #include "Oru/DevireController/Web/FileDescriptor.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <utility>
 
 namespace Oru::DevireController::Communication {
-
-FileDescriptor::~FileDescriptor()
-{
-    if (_fd >= 0)
-        ::close(_fd);
-}
-
-FileDescriptor& FileDescriptor::operator=(FileDescriptor&& other) noexcept
-{
-    std::swap(_fd, other._fd);
-    return *this;
-}
 
 int64_t FileSize(int fd)
 {

@@ -1,28 +1,14 @@
-// An owned file descriptor, and reads at an offset that go on until done.
+// Owned file descriptors, and reads at an offset that go on until done.
 #pragma once
+
+#include "Oru/Wy/Core/FileDescriptor.h"
 
 #include <cstddef>
 #include <cstdint>
 
 namespace Oru::DevireController::Communication {
 
-// Owns one descriptor, closed on destruction; -1 holds none.
-class FileDescriptor
-{
-public:
-    explicit FileDescriptor(int fd = -1) : _fd(fd) {}
-    ~FileDescriptor();
-    FileDescriptor(FileDescriptor&& other) noexcept : _fd(other._fd) { other._fd = -1; }
-    FileDescriptor& operator=(FileDescriptor&& other) noexcept;
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-
-    int Get() const { return _fd; }
-    bool IsValid() const { return _fd >= 0; }
-
-private:
-    int _fd;
-};
+using Oru::Wy::Core::FileDescriptor;
 
 // The size of the open file in bytes, -1 when it cannot be read.
 // Threads: any.

@@ -6,6 +6,7 @@
 #include "Oru/Wy/Core/AsciiCompare.h"
 #include "Oru/Wy/Core/DecimalOption.h"
 #include "Oru/Wy/Core/Exception.h"
+#include "Oru/Wy/Core/FileDescriptor.h"
 #include "Oru/Wy/Core/Path.h"
 
 #include <fcntl.h>
@@ -19,6 +20,8 @@
 namespace Oru::ResourcesLibrary::Image {
 
 namespace {
+
+using Oru::Wy::Core::FileDescriptor;
 
 constexpr unsigned fileFormatCount = static_cast<unsigned>(FileFormat::BarsWithText) + 1;
 
@@ -36,28 +39,6 @@ unsigned FindFormat(std::string_view text)
     return fileFormatCount;
 }
 
-// A file descriptor closed at scope end.
-class Descriptor
-{
-public:
-    explicit Descriptor(int fd) : _fd(fd) {}
-    ~Descriptor()
-    {
-        if (_fd >= 0)
-            close(_fd);
-    }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    int Get() const { return _fd; }
-    bool IsRegular() const
-    {
-        struct stat status;
-        return _fd >= 0 && fstat(_fd, &status) == 0 && S_ISREG(status.st_mode);
-    }
-
-private:
-    int _fd;
-};
 
 } // namespace
 
@@ -89,7 +70,7 @@ FileNaming::FileNaming(std::string naming, FileFormat fileFormat, uint32_t index
 
 void FileNaming::LoadDefaultIndex(const char* path)
 {
-    const Descriptor file(open(path, O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+    const FileDescriptor file(open(path, O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
     if (!file.IsRegular())
         return;
     char buffer[32];
@@ -118,7 +99,7 @@ void FileNaming::SaveDefaultIndex(const char* path)
         fchmod(fd, 0644);
     else
         fd = open(path, O_WRONLY | O_NOFOLLOW | O_CLOEXEC);
-    const Descriptor file(fd);
+    const FileDescriptor file(fd);
     if (!file.IsRegular() || ftruncate(file.Get(), 0) != 0)
         return;
     const std::string text = std::to_string(index);

@@ -3,6 +3,7 @@
 
 #include "Oru/ResourcesLibrary/ResourcesLibraryException.h"
 #include "Oru/Wy/Core/Exception.h"
+#include "Oru/Wy/Core/FileDescriptor.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -17,6 +18,8 @@ namespace Oru::ResourcesLibrary {
 
 namespace {
 
+using Oru::Wy::Core::FileDescriptor;
+
 constexpr uint32_t SectorSize = OledPackHeader::SectorSize;
 // No pack is larger than the OLED flash it is written into.
 constexpr uint64_t FlashSize = uint64_t{OledPackHeader::MaxSectorCount} * SectorSize;
@@ -26,23 +29,6 @@ constexpr uint64_t FlashSize = uint64_t{OledPackHeader::MaxSectorCount} * Sector
     throw ResourcesLibraryException(ORU_SOURCE_INFO, "Icons file not found");
 }
 
-// A file descriptor closed at scope end.
-class Descriptor
-{
-public:
-    explicit Descriptor(int fd) : _fd(fd) {}
-    ~Descriptor()
-    {
-        if (_fd >= 0)
-            close(_fd);
-    }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    int Get() const { return _fd; }
-
-private:
-    int _fd;
-};
 
 // At most `limit` bytes from the start of the regular file at `path`; `fileSize` is its
 // whole size. A path that cannot be opened or read, or that is no regular file (a folder,
@@ -50,7 +36,7 @@ private:
 std::vector<uint8_t> ReadStart(const std::string& path, uint64_t limit, uint64_t& fileSize)
 {
     // Without blocking, so that a pipe with no writer is refused rather than waited for.
-    const Descriptor file(open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    const FileDescriptor file(open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
     struct stat status;
     if (file.Get() < 0 || fstat(file.Get(), &status) != 0 || !S_ISREG(status.st_mode))
         NotFound();

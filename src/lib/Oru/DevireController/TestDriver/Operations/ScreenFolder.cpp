@@ -3,6 +3,7 @@
 
 #include "Oru/ResourcesLibrary/Image/FileFormat.h"
 #include "Oru/Wy/Core/Exception.h"
+#include "Oru/Wy/Core/FileDescriptor.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -18,30 +19,7 @@ namespace Oru::DevireController {
 
 namespace {
 
-// Owns one descriptor.
-class Descriptor
-{
-public:
-    explicit Descriptor(int fd) : _fd(fd) {}
-    ~Descriptor()
-    {
-        if (_fd >= 0)
-            ::close(_fd);
-    }
-    Descriptor(Descriptor&& other) noexcept : _fd(other._fd) { other._fd = -1; }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    Descriptor& operator=(Descriptor&& other) noexcept
-    {
-        std::swap(_fd, other._fd);
-        return *this;
-    }
-
-    int Get() const { return _fd; }
-
-private:
-    int _fd;
-};
+using Oru::Wy::Core::FileDescriptor;
 
 // Numbers the capture files of this process.
 std::atomic<unsigned> captureCount{0};
@@ -53,9 +31,9 @@ std::atomic<unsigned> captureCount{0};
 }
 
 // The folder itself: a directory of the effective user, no link.
-Descriptor OpenFolder(const std::string& path)
+FileDescriptor OpenFolder(const std::string& path)
 {
-    Descriptor folder(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    FileDescriptor folder(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     if (folder.Get() < 0)
         Fail("folder Cannot open the screenshot folder", path, errno);
     struct stat status{};
@@ -68,15 +46,15 @@ Descriptor OpenFolder(const std::string& path)
 
 // The folders of a checked name, one below the other, each opened without
 // following a link; the result holds the last one, and `file` the last part.
-Descriptor OpenParent(const std::string& root, std::string_view name, std::string_view& file)
+FileDescriptor OpenParent(const std::string& root, std::string_view name, std::string_view& file)
 {
-    Descriptor current = OpenFolder(root);
+    FileDescriptor current = OpenFolder(root);
     for (std::size_t slash = name.find('/'); slash != std::string_view::npos; slash = name.find('/')) {
         const std::string part(name.substr(0, slash));
         name.remove_prefix(slash + 1);
         if (part.empty() || part == ".")
             continue;
-        Descriptor next(::openat(current.Get(), part.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        FileDescriptor next(::openat(current.Get(), part.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
         if (next.Get() < 0)
             Fail("folder Cannot open the folder", part, errno);
         current = std::move(next);
@@ -104,9 +82,9 @@ std::string ScreenFolder::Read(std::string_view name) const
 {
     CheckName(name);
     std::string_view fileName;
-    const Descriptor parent = OpenParent(_path, name, fileName);
+    const FileDescriptor parent = OpenParent(_path, name, fileName);
     PRECONDITION(!fileName.empty(), "No file name in " + std::string(name));
-    const Descriptor file(::openat(parent.Get(), std::string(fileName).c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+    const FileDescriptor file(::openat(parent.Get(), std::string(fileName).c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
     if (file.Get() < 0)
         Fail("file Cannot read", name, errno);
     struct stat status{};
@@ -131,14 +109,14 @@ void ScreenFolder::Write(std::string_view name, const std::function<void(const s
 {
     CheckName(name);
     std::string_view fileName;
-    const Descriptor parent = OpenParent(_path, name, fileName);
+    const FileDescriptor parent = OpenParent(_path, name, fileName);
     PRECONDITION(!fileName.empty(), "No file name in " + std::string(name));
     const std::string target(fileName);
     const std::size_t extension = Oru::ResourcesLibrary::Image::FileFormatHelper::ExtensionStart(target);
     const std::string temporary = ".capture-" + std::to_string(::getpid()) + "-" + std::to_string(++captureCount) +
                                   (extension == std::string::npos ? std::string() : target.substr(extension));
     {
-        const Descriptor created(::openat(parent.Get(), temporary.c_str(),
+        const FileDescriptor created(::openat(parent.Get(), temporary.c_str(),
                                           O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644));
         if (created.Get() < 0)
             Fail("file Cannot write", name, errno);
