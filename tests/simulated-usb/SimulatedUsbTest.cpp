@@ -272,7 +272,8 @@ TEST_F(SimulatedUsbTest, HotplugEventsArriveInsideTransfers)
 }
 
 // Lines written at once act in order: one notification each, keys in their
-// slots (the second group for type E), dial steps signed, tickets counting up.
+// slots (the second group for type E), dial steps signed, tickets counting up;
+// the state comes again after each period without a change.
 TEST_F(SimulatedUsbTest, FifoActionsArriveInOrder)
 {
     Start("E,A,D,C");
@@ -304,6 +305,13 @@ TEST_F(SimulatedUsbTest, FifoActionsArriveInOrder)
     const Report lever = Notification(c);
     ASSERT_EQ(64u, lever.size());
     EXPECT_EQ(200, lever[36]);
+
+    const auto start = std::chrono::steady_clock::now();
+    const Report repeated = Notification(c);
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(40));
+    ASSERT_EQ(64u, repeated.size());
+    EXPECT_EQ(200, repeated[36]);
+    EXPECT_EQ(lever[39] + 1, repeated[39]);
 }
 
 // A malformed line gets one line on standard error naming where it is and what
@@ -316,15 +324,17 @@ TEST_F(SimulatedUsbTest, MalformedLinesAreReportedAndIgnored)
     ASSERT_NE(nullptr, handle);
     Notify(handle);
     Fifo("press 9 1\nturn 1 x\npress 1 2\n");
-    const Report pressed = Notification(handle);
-    const Report scripted = Notification(handle);
+    // The FIFO's press of key 2 and the scenario's of key 1, among the repeated states.
+    bool first = false;
+    bool second = false;
+    for (int i = 0; i < 100 && !(first && second); ++i) {
+        const Report report = Notification(handle);
+        ASSERT_EQ(64u, report.size());
+        first = first || report[4 + 1] == 0x02;
+        second = second || report[4 + 2] == 0x02;
+    }
     const std::string errors = testing::internal::GetCapturedStderr();
-    ASSERT_EQ(64u, pressed.size());
-    ASSERT_EQ(64u, scripted.size());
-    // The FIFO's press of key 2 and the scenario's of key 1, in either order
-    // (a key pressed earlier is held in the later notification).
-    EXPECT_TRUE(pressed[4 + 1] == 0x02 || scripted[4 + 1] == 0x02);
-    EXPECT_TRUE(pressed[4 + 2] == 0x02 || scripted[4 + 2] == 0x02);
+    EXPECT_TRUE(first && second);
     const std::string scenario = Path("scenario");
     const std::string fifo = Path("fifo");
     for (const std::string& expected :

@@ -112,6 +112,7 @@ void PanelModule::Reset()
 {
     std::lock_guard<std::mutex> lock(_mutex);
     _notifying = false;
+    _period = std::chrono::milliseconds(0);
     _notifications.clear();
 }
 
@@ -167,6 +168,8 @@ std::vector<PanelModule::Report> PanelModule::Receive(const Report& out)
     if (out.size() >= 5 && out[0] == 0x06 && out[1] == 0x03) {
         std::lock_guard<std::mutex> lock(_mutex);
         _notifying = !(out[3] == 0xFF && out[4] == 0xFF);
+        _period = std::chrono::milliseconds(_notifying ? Read16(out.data() + 3) : 0);
+        _lastSent = std::chrono::steady_clock::now();
         if (!_notifying)
             _notifications.clear();
     }
@@ -199,15 +202,34 @@ std::vector<PanelModule::Report> PanelModule::AnswerFlash(const Report& out)
 
 std::optional<PanelModule::Report> PanelModule::Poll(unsigned int timeoutMs)
 {
+    using Clock = std::chrono::steady_clock;
     std::unique_lock<std::mutex> lock(_mutex);
     const uint64_t wakeups = _wakeups;
-    _wake.wait_for(lock, std::chrono::milliseconds(timeoutMs),
-                   [&] { return !_notifications.empty() || _wakeups != wakeups; });
-    if (_notifications.empty())
-        return std::nullopt;
-    Report next = std::move(_notifications.front());
-    _notifications.pop_front();
-    return next;
+    const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+    for (;;) {
+        if (!_notifications.empty()) {
+            Report next = std::move(_notifications.front());
+            _notifications.pop_front();
+            _lastSent = Clock::now();
+            return next;
+        }
+        if (_wakeups != wakeups)
+            return std::nullopt;
+        const Clock::time_point now = Clock::now();
+        Clock::time_point until = deadline;
+        // The state again once a period passed without a change, as modules repeat it.
+        if (_notifying && _period.count() > 0) {
+            const Clock::time_point repeat = _lastSent + _period;
+            if (repeat <= now) {
+                QueueLocked();
+                continue;
+            }
+            until = std::min(until, repeat);
+        }
+        if (now >= deadline)
+            return std::nullopt;
+        _wake.wait_until(lock, until);
+    }
 }
 
 } // namespace Oru::Testing

@@ -84,6 +84,9 @@ private:
     mutable std::mutex _mutex;
     std::condition_variable _wake;
     bool _notifying = false;
+    // The notification period the host asked for; the state is sent again after it.
+    std::chrono::milliseconds _period{0};
+    std::chrono::steady_clock::time_point _lastSent;
     std::vector<uint8_t> _slots;
     uint8_t _lever = 0;
     int _dialSteps = 0;
