@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -503,4 +504,42 @@ TEST_F(SimulatedProgramsTest, TarnwickValidatesASectorOfEveryFlashModule)
         EXPECT_LT(0u, run.Count(prefix + " 05 03 05 7F 00")) << "read of module " << module;
     }
     EXPECT_EQ(0u, run.Count("out 1 05")) << "the module without a flash";
+}
+
+// twinkle blinks every LED white (each LED report all one colour, or dark)
+// once a second; a module key switches the rhythm to 100 ms.
+TEST_F(SimulatedProgramsTest, TwinkleBlinksEveryLedWhiteAndAKeyQuickensIt)
+{
+    run.Start(ORU_TWINKLE, {}, "A");
+    ASSERT_TRUE(run.WaitStarted(1)) << run.Ending(std::nullopt);
+    const auto groupReports = [&] {
+        std::vector<std::vector<int>> reports;
+        for (const Written& report : run.Reports()) {
+            if (report.module == 1 && report.bytes.size() > 3 && report.bytes[0] == 0x00 && report.bytes[1] == 0x00)
+                reports.push_back(report.bytes);
+        }
+        return reports;
+    };
+    std::this_thread::sleep_for(2500ms);
+    const std::size_t slow = groupReports().size();
+    run.Fifo("press 1 0");
+    run.Fifo("release 1 0");
+    std::this_thread::sleep_for(300ms);
+    const std::size_t pressed = groupReports().size();
+    std::this_thread::sleep_for(1000ms);
+    const std::size_t fast = groupReports().size() - pressed;
+    run.Keys("\033");
+    const std::optional<int> status = run.Finish();
+    ASSERT_TRUE(Exited(status, 0)) << run.Ending(status);
+    EXPECT_LE(2u, slow);
+    EXPECT_LE(slow + 3, fast) << "the rhythm did not quicken";
+    bool lit = false;
+    for (const std::vector<int>& report : groupReports()) {
+        const std::size_t end = std::min<std::size_t>(report.size(), 3u + static_cast<std::size_t>(report[2]));
+        const bool uniform = std::all_of(report.begin() + 3, report.begin() + static_cast<long>(end),
+                                         [&](int byte) { return byte == report[3]; });
+        EXPECT_TRUE(uniform) << "an LED of another colour";
+        lit = lit || (uniform && report[3] != 0);
+    }
+    EXPECT_TRUE(lit);
 }
