@@ -205,6 +205,14 @@ public:
         _registerResult = result;
     }
 
+    // Off: transfers are neither recorded nor listed among the calls, so that
+    // a long-running program's traffic does not pile up.
+    void SetTransferRecording(bool on)
+    {
+        std::lock_guard<std::mutex> lock(_mutex);
+        _recordTransfers = on;
+    }
+
     // A string of a device, changed after it was added.
     void SetString(libusb_device* device, uint8_t index, std::string text)
     {
@@ -706,9 +714,11 @@ private:
             record.result = LIBUSB_ERROR_INVALID_PARAM;
         }
         *transferred = record.transferred;
-        _calls.push_back(std::string(endpoint == 0x01 ? "out " : "in ") + device.script.name);
         const int result = record.result;
-        _transfers.push_back(std::move(record));
+        if (_recordTransfers) {
+            _calls.push_back(std::string(endpoint == 0x01 ? "out " : "in ") + device.script.name);
+            _transfers.push_back(std::move(record));
+        }
         return result;
     }
 
@@ -729,6 +739,7 @@ private:
     int _initResult = 0;
     int _registerResult = 0;
     bool _hotplug = true;
+    bool _recordTransfers = true;
 };
 
 } // namespace Oru::Testing

@@ -1,4 +1,4 @@
-// A program run in a private mount namespace with temporary folders bind-mounted over fixed system paths, so that it writes where a test looks and never into the real ones.
+// A program run in a private mount namespace (and, where it listens, a network namespace of its own) with temporary folders bind-mounted over fixed system paths, so that it writes where a test looks and never into the real ones.
 #pragma once
 
 #include "support/ChildProcess.h"
@@ -139,5 +139,43 @@ inline ProgramRun RunWithPrivateMounts(const std::string& program, const std::ve
     close(error[0]);
     return run;
 }
+
+// The same as a command line, for a test that spawns the program itself with
+// its own pipes: unshare (as root) makes the namespaces, a shell mounts each
+// folder over its target (bind mounts, private to the run) and brings the
+// private loopback up, then env starts the program with the assignments,
+// which reach the program only (not unshare, the shell or mount).
+struct PrivateRun
+{
+    // Each source is seen at its target inside the run.
+    std::vector<BindMount> mounts;
+    // A loopback of its own, where every port (52720 too) is free.
+    bool privateNetwork = false;
+    // NAME=value, for the program only.
+    std::vector<std::string> environment;
+
+    // The program to spawn (unshare) and its words.
+    std::string Program() const { return "/usr/bin/unshare"; }
+
+    std::vector<std::string> Words(const std::string& program, const std::vector<std::string>& words) const
+    {
+        std::vector<std::string> command{"--mount", "--propagation", "private"};
+        if (privateNetwork)
+            command.push_back("--net");
+        // $1 the mount count, then folder and target pairs, then env's words.
+        std::string script = "n=$1; shift; while [ \"$n\" -gt 0 ]; do mount --bind \"$1\" \"$2\" || exit 125; "
+                             "shift 2; n=$((n - 1)); done; ";
+        if (privateNetwork)
+            script += "ip link set lo up || exit 125; ";
+        script += "exec /usr/bin/env \"$@\"";
+        command.insert(command.end(), {"/bin/sh", "-c", script, "sh", std::to_string(mounts.size())});
+        for (const BindMount& mount : mounts)
+            command.insert(command.end(), {mount.source, mount.target});
+        command.insert(command.end(), environment.begin(), environment.end());
+        command.push_back(program);
+        command.insert(command.end(), words.begin(), words.end());
+        return command;
+    }
+};
 
 } // namespace Oru::Testing

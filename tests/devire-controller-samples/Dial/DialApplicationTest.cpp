@@ -488,8 +488,9 @@ protected:
 } // namespace
 
 // Escape read by the main loop while only a buttons module is there changes
-// nothing; a jog module plugged in later is announced on a waiter thread and
-// braked by the next write pass; then Escape ends Run.
+// nothing; a jog module plugged in later is announced on a waiter thread,
+// started and braked by the next write pass, and its report of the brake is
+// printed; then Escape ends Run.
 TEST_F(DialRunTest, EscapeWaitsForADialModuleThatArrivesLater)
 {
     const std::shared_ptr<NotifyingModule> buttons = AddButtons();
@@ -508,11 +509,19 @@ TEST_F(DialRunTest, EscapeWaitsForADialModuleThatArrivesLater)
     library->Plug(FakeUsbLibrary::Module("d", "0x0004 BRI"), jog);
     Wait("the announcement", [&] { return application->AcceptedModules().size() == 2; });
     Wait("the brake", [&] { return jog->BrakeRequests() == Requests{1}; });
+    Wait("the start", [&] { return Started(2) && jog->Notifying(); });
+    Wait("its report", [&] {
+        for (const auto& module : application->AcceptedModules()) {
+            if (module->Has<Features::DialFeature>() && module->Get<Features::DialFeature>().GetBrake())
+                return true;
+        }
+        return false;
+    });
     const std::string output = Escape();
     EXPECT_FALSE(stoppedByEscape) << "Escape stopped the program before a dial module was known";
     EXPECT_EQ("", missing);
     EXPECT_EQ(0, result);
-    EXPECT_EQ("", output);
+    EXPECT_NE(std::string::npos, output.find(" DBRI Brake on ")) << output;
 }
 
 // A whole run with both modules at start: the brake of the announcement shows

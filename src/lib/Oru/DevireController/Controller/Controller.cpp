@@ -381,6 +381,12 @@ void Controller::Connect(const std::shared_ptr<Module>& module)
         if (const std::shared_ptr<Module> strong = weak.lock())
             OnModuleError(strong, code);
     };
+    // Started by the next write pass, not here: this thread may be inside
+    // another module's transfer, and it still dispatches the new module.
+    if (_started.load()) {
+        MutexLock lock(_arrivalsMutex);
+        _arrivals.push_back(weak);
+    }
 }
 
 void Controller::OnModuleError(const std::shared_ptr<Module>& module, int code)
@@ -496,6 +502,8 @@ void Controller::Accept(const Features::FeaturesVisitor& visitor) const
 
 void Controller::Start()
 {
+    // Raised first: a module listed meanwhile is started here or by the next write pass.
+    _started.store(true);
     // In test-driver mode the input comes from the test driver only.
     const bool testDriver = IsTestDriverOn();
     // Kept until the waits end: a future refers to its module.
@@ -508,6 +516,11 @@ void Controller::Start()
 
 void Controller::Stop()
 {
+    _started.store(false);
+    {
+        MutexLock lock(_arrivalsMutex);
+        _arrivals.clear();
+    }
     {
         MutexLock lock(_modeMutex);
         StopTestDriverLocked(false);
@@ -520,8 +533,45 @@ void Controller::Stop()
         module->Wait();
 }
 
+void Controller::StartArrivals()
+{
+    std::vector<std::weak_ptr<Module>> arrivals;
+    {
+        MutexLock lock(_arrivalsMutex);
+        arrivals.swap(_arrivals);
+    }
+    if (arrivals.empty() || !_started.load())
+        return;
+    const bool testDriver = IsTestDriverOn();
+    // The modules are held until their futures were waited for.
+    std::vector<std::pair<std::shared_ptr<Module>, std::future<void>>> starts;
+    for (const std::weak_ptr<Module>& weak : arrivals) {
+        const std::shared_ptr<Module> module = weak.lock();
+        // Gone again, or started by Start meanwhile.
+        if (!module || module->GetRunState() != Module::Created || module->IsDisconnected())
+            continue;
+        try {
+            starts.emplace_back(module, module->Start(testDriver));
+        } catch (const std::exception& error) {
+            ORU_LOG_ERROR(_logger, module->GetName() << " arrived and cannot start: " << error.what());
+        }
+    }
+    for (auto& [module, future] : starts) {
+        if (!future.valid())
+            continue;
+        try {
+            future.get();
+        } catch (const std::exception& error) {
+            // A module that left meanwhile fails its start; its removal reports it.
+            if (!module->IsDisconnected())
+                ORU_LOG_ERROR(_logger, module->GetName() << " arrived and did not start: " << error.what());
+        }
+    }
+}
+
 void Controller::WriteModified()
 {
+    StartArrivals();
     // Kept until the waits end: a write's future refers to its module, which
     // may leave the list meanwhile.
     const auto modules = _moduleList->Current();

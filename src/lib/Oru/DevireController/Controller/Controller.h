@@ -93,7 +93,9 @@ public:
     void Finalize() override;
     // Starts every module (with notifications off in test-driver mode), then
     // waits for all of them in list order; the first failure is rethrown once
-    // every module was waited for.
+    // every module was waited for. Until Stop or Finalize, a module that
+    // arrives later is started too, in the mode of that moment, by the next
+    // write pass.
     // Threads: main.
     void Start() override;
     // Every LED black and every icon empty, then a write pass.
@@ -104,8 +106,10 @@ public:
     // each; the modules stay listed.
     // Threads: main.
     void Stop() override;
-    // One write pass over every module, then the futures in order; the
-    // first failure is rethrown and the futures after it are dropped.
+    // Starts the modules that arrived since the controller was started and
+    // waits for them (a failure is logged), then one write pass over every
+    // module and the futures in order; the first failure of the pass is
+    // rethrown and the futures after it are dropped.
     // Threads: main.
     void WriteModified() override;
     ModuleDelegate& Connected() override { return _connected; }
@@ -195,6 +199,8 @@ private:
     WebHandlerCallback Route(Response (Controller::*handler)(Communication::IConnection&));
 
     void OnModuleError(const std::shared_ptr<Module>& module, int code);
+    // Starts and waits for the modules that arrived while the controller was started.
+    void StartArrivals() ORU_EXCLUDES(_arrivalsMutex);
     // Enables the hysteresis of every module but `reporting` that has it disabled.
     void EnableOtherHysteresis(const Module& reporting);
 
@@ -255,6 +261,15 @@ private:
     std::atomic<uint16_t> _blinkInterval{1000};
     // Shared with the hooks handed to the bus.
     std::shared_ptr<BusHook> _busHook;
+    // Atomic: set by Start and cleared by Stop on the program's thread, read
+    // by arrivals on the bus's threads.
+    std::atomic<bool> _started{false};
+    // Guards the modules that arrived while the controller was started: an
+    // arrival lists them on a bus thread (inside another module's transfer,
+    // where none of their own transactions could complete), the next write
+    // pass on the program's thread starts them. A leaf.
+    Oru::Wy::Core::Mutex _arrivalsMutex;
+    std::vector<std::weak_ptr<Module>> _arrivals ORU_GUARDED_BY(_arrivalsMutex);
 };
 
 } // namespace Oru::DevireController

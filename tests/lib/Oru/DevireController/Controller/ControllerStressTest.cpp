@@ -456,7 +456,9 @@ protected:
                 return ::testing::AssertionFailure() << "cycle " << cycle << ": a replugged module was not connected";
             if (!Listed(module))
                 return ::testing::AssertionFailure() << "cycle " << cycle << ": a replugged module is not listed";
-            module->Start(false).get();
+            // Started by the write passes, as a module arriving while the controller runs.
+            if (!RunUntil([&] { return module->GetRunState() == Module::Started; }))
+                return ::testing::AssertionFailure() << "cycle " << cycle << ": a replugged module was not started";
             if (!checkPresses)
                 continue;
             const int key = static_cast<int>(random() % static_cast<unsigned>(Panel[_plugged[index].slot].keys));

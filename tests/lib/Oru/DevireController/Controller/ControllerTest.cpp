@@ -855,3 +855,39 @@ TEST_F(ControllerTest, DisconnectHandlersStoppingTheControllerOnTwoDispatchersDo
     }
     EXPECT_EQ(2, stops.load());
 }
+
+// A module that arrives while the controller is started is not started on the
+// arrival's thread but by the next write pass, once, in the current mode; a
+// failed start is logged and the pass goes on; after Stop arrivals stay unstarted.
+TEST_F(ControllerTest, ModuleArrivingWhileStartedIsStartedByTheNextWritePass)
+{
+    controller.Initialize(bus);
+    auto first = ConnectProbe();
+    controller.Start();
+    std::vector<std::string> waits;
+    auto late = Probe(ModuleType::B_7Buttons);
+    late->startResult = Deferred(waits, "late");
+    auto failing = Probe(ModuleType::C_TBar);
+    failing->startResult = Deferred(waits, "failing", true);
+    controller.Connect(late);
+    controller.Connect(failing);
+    EXPECT_TRUE(late->starts.empty()) << "started on the arrival's thread";
+
+    EXPECT_NO_THROW(controller.WriteModified());
+    EXPECT_EQ(std::vector<bool>{false}, late->starts);
+    EXPECT_EQ(std::vector<bool>{false}, failing->starts);
+    EXPECT_EQ((std::vector<std::string>{"late", "failing"}), waits);
+    EXPECT_EQ(1, late->writePasses);
+    ASSERT_EQ(1u, MessagesAt(Level::Error).size());
+    EXPECT_NE(std::string::npos, MessagesAt(Level::Error)[0].find("did not start: failing failed"));
+
+    controller.WriteModified();
+    EXPECT_EQ(std::vector<bool>{false}, late->starts);
+    EXPECT_EQ(std::vector<bool>{false}, first->starts);
+
+    controller.Stop();
+    auto afterStop = Probe(ModuleType::D_Jog);
+    controller.Connect(afterStop);
+    controller.WriteModified();
+    EXPECT_TRUE(afterStop->starts.empty());
+}

@@ -1,0 +1,126 @@
+// The simulated panel behind the libusb stand-in: its modules, the scenario that acts on them at given times, and the control FIFO.
+#pragma once
+
+#include "support/FakeUsbLibrary.h"
+#include "support/SimulatedUsb/PanelModule.h"
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace Oru::Testing {
+
+// Set up from the environment:
+// - ORU_SIMULATED_MODULES: module type letters separated by commas (A to G,
+//   such as E,B,C,D), given the panel simulator's positions in turn; unset,
+//   the legacy panel's five modules (E,A,B,C,D).
+// - ORU_SIMULATED_SCENARIO: a scenario file, one line each ('#' starts a
+//   comment; modules count from 1 in the order above):
+//     product <module> <text>    the USB product string ("0x0005 BRI" style)
+//     serial <module> <text>     the USB serial string and the record's serial
+//     flash <module> <file>      the flash image: read at start (when present),
+//                                written back when the program ends
+//     stuck <module> <sector>    that sector keeps its bytes through writes and erases
+//     at <milliseconds> <action> an action at that time after the first libusb_init
+// - ORU_SIMULATED_FIFO: the control FIFO's path (made, and removed at the
+//   end); unset, a new one in $TMPDIR (or /tmp). Its path goes to standard
+//   error. It takes one action a line:
+//     press <module> <key> | release <module> <key> | turn <module> <steps> |
+//     lever <module> <value> | unplug <module> | plug <module>
+// - ORU_SIMULATED_RECORD: a file that gets one line per report written to a
+//   module ("out <module> <hex bytes>") and per plug or unplug.
+//
+// A line that cannot be read gets one line on standard error naming the
+// file, the line and what was expected, and is ignored.
+//
+// The scenario clock and the FIFO reader are threads of their own; they act
+// under one lock, and the modules hand their notifications to the transfer
+// path under each module's lock.
+class SimulatedPanel
+{
+public:
+    SimulatedPanel();
+    // Shuts down.
+    ~SimulatedPanel();
+
+    SimulatedPanel(const SimulatedPanel&) = delete;
+    SimulatedPanel& operator=(const SimulatedPanel&) = delete;
+
+    FakeUsbLibrary& Library() { return *_library; }
+    // The FIFO's path; empty when none could be made.
+    const std::string& FifoPath() const { return _fifoPath; }
+
+    // Stops the threads, writes the flash images back and removes the FIFO;
+    // a second call does nothing. The devices stay usable.
+    void ShutDown();
+    // Starts the scenario clock and the FIFO reader once; a later call does nothing.
+    void Start();
+    // Writes the flash images back (also done by the destructor); any thread.
+    void SaveFlash();
+
+    // One action line; `where` names its origin for the error line ("file:line").
+    // False (and the error line) when it cannot be read; `check` only reads it.
+    bool Act(const std::string& line, const std::string& where, bool check = false);
+
+private:
+    struct Slot
+    {
+        FakeUsbLibrary::Device device;
+        std::shared_ptr<PanelModule> module;
+        libusb_device* plugged = nullptr;
+        std::string flashFile;
+        // The image file's size when it was read.
+        std::size_t loadedSize = 0;
+    };
+
+    struct TimedAction
+    {
+        std::chrono::milliseconds at;
+        std::string line;
+        std::string where;
+    };
+
+    void StopThreads();
+    void MakeModules();
+    void ReadScenario(const std::string& path);
+    void MakeFifo();
+    void LoadFlash(Slot& slot);
+    void Record(const std::string& line);
+    void RunClock();
+    void ReadFifo();
+    void Complain(const std::string& where, const std::string& expected) const;
+    // The module of a word, or null after the complaint.
+    Slot* SlotOf(const std::string& word, const std::string& where);
+
+    std::shared_ptr<FakeUsbLibrary> _library = std::make_shared<FakeUsbLibrary>();
+
+    // Serialises the actions of the clock and the FIFO reader and the saves
+    // of the flash images; guards the slots' plugged devices. Taken before
+    // the library's and the modules' locks.
+    std::mutex _mutex;
+    std::vector<Slot> _slots;
+    // Guards the record file, written on transfer threads and by the actions.
+    std::mutex _recordMutex;
+    std::FILE* _record = nullptr;
+
+    std::vector<TimedAction> _timed;
+    std::string _fifoPath;
+    int _fifo = -1;
+    // The FIFO reader's wake-up: a byte written here ends its wait.
+    int _stopPipe[2] = {-1, -1};
+    std::once_flag _started;
+    std::once_flag _shutDown;
+    std::mutex _clockMutex;
+    std::condition_variable _clockWake;
+    bool _stopping = false;
+    std::thread _clock;
+    std::thread _reader;
+};
+
+} // namespace Oru::Testing
