@@ -3,6 +3,7 @@
 
 #include "Oru/Wy/Core/Exception.h"
 #include "Oru/Wy/Qt/Core/Models/ItemRelay.h"
+#include "Oru/Wy/Qt/Core/Models/PropertyRoles.h"
 
 #include <QMetaProperty>
 #include <QSet>
@@ -14,14 +15,6 @@ namespace Oru::Wy::Qt::Core {
 namespace {
 
 constexpr int ViewModelRole = ::Qt::UserRole;
-constexpr int FirstPropertyRole = ::Qt::UserRole + 1;
-
-// Names that QML delegates already use for their own purposes.
-QSet<QByteArray>& ReservedRoleNames()
-{
-    static QSet<QByteArray> names;
-    return names;
-}
 
 } // namespace
 
@@ -32,23 +25,9 @@ BaseListModel::BaseListModel(const QMetaObject& itemMetaObject, QObject* parent,
 {
     _defaultItem = itemFactory();
 
-    auto& reserved = ReservedRoleNames();
-    if (reserved.isEmpty())
-        reserved = {"id", "index", "class", "model", "modelData", "object"};
-
     _roleNames.insert(::Qt::DisplayRole, _displayPropertyName.isEmpty() ? QByteArray("display") : _displayPropertyName);
     _roleNames.insert(ViewModelRole, "viewModel");
-    for (int k = 0; k < itemMetaObject.propertyCount(); ++k) {
-        const QMetaProperty property = itemMetaObject.property(k);
-        const QByteArray name = property.name();
-        if (reserved.contains(name))
-            throw Wy::Core::Exception::NotImplemented(
-                ORU_SOURCE_INFO, "Can't have " + name.toStdString() + " as a role name in ListModel<" +
-                                     std::string(itemMetaObject.className()) + ">");
-        _roleNames.insert(FirstPropertyRole + k, name);
-        if (property.hasNotifySignal())
-            _signalRoles.insert(property.notifySignal().methodIndex(), FirstPropertyRole + k);
-    }
+    AddPropertyRoles(itemMetaObject, _roleNames, _signalRoles);
     _notifySignals = _signalRoles.keys();
 }
 

@@ -2,6 +2,7 @@
 #include "Oru/Wy/Qt/Core/Models/TableViewModelBase.h"
 
 #include "Oru/Wy/Core/Exception.h"
+#include "Oru/Wy/Qt/Core/Models/PropertyRoles.h"
 
 #include <QMetaProperty>
 #include <QSet>
@@ -11,37 +12,15 @@ namespace Oru::Wy::Qt::Core {
 namespace {
 
 constexpr int ItemViewModelRole = ::Qt::UserRole;
-constexpr int FirstPropertyRole = ::Qt::UserRole + 1;
-
-// Names that QML delegates already use for their own purposes.
-QSet<QByteArray>& ReservedRoleNames()
-{
-    static QSet<QByteArray> names;
-    return names;
-}
 
 } // namespace
 
 TableViewModelBase::TableViewModelBase(const QMetaObject& itemMetaObject) : QAbstractTableModel(nullptr)
 {
-    auto& reserved = ReservedRoleNames();
-    if (reserved.isEmpty())
-        reserved = {"id", "index", "class", "model", "modelData", "object"};
-
     _onItemPropertyChanged = metaObject()->method(metaObject()->indexOfSlot("onItemPropertyChanged()"));
 
     _roleNames.insert(ItemViewModelRole, "itemViewModel");
-    for (int k = 0; k < itemMetaObject.propertyCount(); ++k) {
-        const QMetaProperty property = itemMetaObject.property(k);
-        const QByteArray name = property.name();
-        if (reserved.contains(name))
-            throw Wy::Core::Exception::NotImplemented(
-                ORU_SOURCE_INFO, "Can't have " + name.toStdString() + " as a role name in ListModel<" +
-                                     std::string(itemMetaObject.className()) + ">");
-        _roleNames.insert(FirstPropertyRole + k, name);
-        if (property.hasNotifySignal())
-            _signalRoles.insert(property.notifySignal().methodIndex(), FirstPropertyRole + k);
-    }
+    AddPropertyRoles(itemMetaObject, _roleNames, _signalRoles);
 
     connect(this, &QAbstractItemModel::rowsInserted, this, &TableViewModelBase::EmptyChanged);
     connect(this, &QAbstractItemModel::columnsInserted, this, &TableViewModelBase::EmptyChanged);
