@@ -104,7 +104,6 @@ protected:
     }
 
     std::string Log() const { return Oru::Testing::ReadBytes(Root() / "brelo.log"); }
-    ~BreloProgramTest() override { if (HasFailure() && getenv("ORU_KEEP_LOG")) fs::copy_file(Root() / "brelo.log", "/tmp/brelo-program-last.log", fs::copy_options::overwrite_existing); }
 
     // A package file whose data holds "data.txt" and installs into /tmp/installed/<name>.
     void MakePackage(const fs::path& file, const std::string& name, const std::string& version) const
