@@ -103,7 +103,7 @@ void ReportSignal(int signal)
 {
     LogFatal(std::string("Signal received: ") + SignalName(signal) + " ");
     if (signal == SIGINT) {
-        if (PreviousHandlers[SIGINT].sa_handler != SIG_DFL && PreviousHandlers[SIGINT].sa_handler != SIG_IGN)
+        if (PreviousHandlers.at(SIGINT).sa_handler != SIG_DFL && PreviousHandlers.at(SIGINT).sa_handler != SIG_IGN)
             LogFatal("Call default handler");
         log4cplus::Logger::shutdown();
         return;
@@ -135,7 +135,7 @@ extern "C" void SignalHandler(int signal)
     FrameCount.store(backtrace(Frames, MaxFrames));
     Relay.Request(signal, RelayWaitMilliseconds);
     if (signal == SIGINT) {
-        const struct sigaction& previous = PreviousHandlers[SIGINT];
+        const struct sigaction& previous = PreviousHandlers.at(SIGINT);
         if (previous.sa_handler == SIG_IGN)
             return;
         if (previous.sa_handler != SIG_DFL) {
