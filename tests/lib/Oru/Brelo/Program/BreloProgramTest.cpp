@@ -287,6 +287,44 @@ TEST_F(BreloProgramTest, InstallsByNameOverHttpsWithTheConfiguredAuthority)
     EXPECT_EQ(Oru::Testing::ReadBytes(Root() / "installed" / "app" / "data.txt"), "app 1.3\n");
 }
 
+// The built-in source list as compiled in: the workstation over SFTP on both ports
+// (a stand-in curl that records its arguments and cannot connect), then the USB
+// folders, of which the first holds the catalogue. Nothing leaves the machine.
+TEST_F(BreloProgramTest, TheBuiltInSourceListTriesTheWorkstationThenTheUsbFolders)
+{
+    const fs::path curl = Root() / "bin" / "curl";
+    std::ofstream(curl) << "#!/bin/sh\necho \"$@\" >> /tmp/curl.args\nexit 7\n";
+    fs::permissions(curl, fs::perms::owner_all);
+    const fs::path settings = Root() / "share-upper" / "config" / "brelo-sources.json";
+    std::ofstream(settings) << "{\"sftpUser\":\"oru\",\"sftpPassword\":\"s3cret-word\","
+                               "\"sftpHostKeySha256\":\"47DEQpj8HBSa+/TImW+5JCeuQeRkm5NMpJWZG3hSuFU\"}";
+    fs::permissions(settings, fs::perms::owner_read | fs::perms::owner_write);
+    fs::create_directories(Root() / "media" / "sda1");
+    WriteCatalogue(Root() / "media" / "sda1", "app", "1.3");
+    fs::remove(Root() / "media" / "sdcard" / "brelo" / "uris.json");
+
+    const auto run = Run({"version", "app", "--available"});
+    EXPECT_EQ(ExitCode(run), 0) << run.error;
+    EXPECT_EQ(run.output, "1.3\n");
+    EXPECT_EQ(run.error, "Package app is not installed\n");
+    EXPECT_EQ(Oru::Testing::ReadBytes(Root() / "ping.args"), "oru-workstation -c 1\n");
+    const std::string curlArguments = Oru::Testing::ReadBytes(Root() / "curl.args");
+    const auto first = curlArguments.find("sftp://oru-workstation:22/oru-pmx-wyn/repository.json");
+    const auto second = curlArguments.find("sftp://oru-workstation:2223/oru-pmx-wyn/repository.json");
+    EXPECT_NE(first, std::string::npos) << curlArguments;
+    EXPECT_NE(second, std::string::npos) << curlArguments;
+    EXPECT_LT(first, second);
+    EXPECT_THAT(curlArguments, Not(HasSubstr("s3cret-word")));
+    // The SD card received the built-in list.
+    EXPECT_THAT(Oru::Testing::ReadBytes(Root() / "media" / "sdcard" / "brelo" / "uris.json"),
+                HasSubstr("\"file:///media/sda1\""));
+    EXPECT_THAT(Log(), Not(HasSubstr("s3cret-word")));
+
+    // The configured password is masked in the logged command line too.
+    Run({"version", "s3cret-word", "-i"});
+    EXPECT_THAT(Log(), HasSubstr("Command line arguments: " ORU_BRELO_PROGRAM " version ******** -i"));
+}
+
 TEST_F(BreloProgramTest, TheLogStartsWithTheBannerAndTheCommandLine)
 {
     Run({"version", "nosuch", "--installed"});
