@@ -18,12 +18,25 @@
 
 namespace Oru::Testing {
 
-// One folder of the test shown at a fixed path for the program's run.
+// One folder of the test shown at a fixed path for the program's run; with
+// `overlayOptions` (see OverlayMount) the target is overlaid instead and
+// `source` is not used.
 struct BindMount
 {
     std::string source;
     std::string target;
+    std::string overlayOptions = {};
 };
+
+// `target` kept visible with `upper` (and its work folder `work`, on the same
+// file system) laid over it: files of `upper` show at the target, and the
+// program's writes land in `upper`. For fixed paths below system folders that
+// must stay whole, such as /etc. Give overlays before bind mounts that hide
+// their folders.
+inline BindMount OverlayMount(const std::string& target, const std::string& upper, const std::string& work)
+{
+    return {std::string(), target, "lowerdir=" + target + ",upperdir=" + upper + ",workdir=" + work};
+}
 
 // In a child after fork, before exec: a new mount namespace whose mounts are
 // private, a chdir into `workingDirectory` (before the mounts, so that it may
@@ -47,45 +60,70 @@ inline const char* EnterPrivateMounts(const std::vector<BindMount>& mounts, cons
         return "too many mounts";
     char sourcePath[] = "/proc/self/fd/200";
     for (std::size_t index = 0; index < mounts.size(); ++index) {
+        if (!mounts[index].overlayOptions.empty())
+            continue;
         const int source = open(mounts[index].source.c_str(), O_PATH | O_DIRECTORY);
         if (source < 0 || dup2(source, FirstSource + static_cast<int>(index)) < 0)
             return mounts[index].source.c_str();
         close(source);
     }
     for (std::size_t index = 0; index < mounts.size(); ++index) {
+        if (!mounts[index].overlayOptions.empty()) {
+            if (mount("overlay", mounts[index].target.c_str(), "overlay", 0, mounts[index].overlayOptions.c_str()) != 0)
+                return mounts[index].target.c_str();
+            continue;
+        }
         sourcePath[sizeof sourcePath - 3] = static_cast<char>('0' + index / 10);
         sourcePath[sizeof sourcePath - 2] = static_cast<char>('0' + index % 10);
         if (mount(sourcePath, mounts[index].target.c_str(), nullptr, MS_BIND, nullptr) != 0)
             return mounts[index].target.c_str();
     }
-    for (std::size_t index = 0; index < mounts.size(); ++index)
-        close(FirstSource + static_cast<int>(index));
+    for (std::size_t index = 0; index < mounts.size(); ++index) {
+        if (mounts[index].overlayOptions.empty())
+            close(FirstSource + static_cast<int>(index));
+    }
     return nullptr;
 }
 
-// Runs `program` with `words` (standard input empty) in a new mount
+// A program started by StartWithPrivateMounts: its process and the read ends
+// of its standard output and error.
+struct PrivateMountsChild
+{
+    pid_t pid = -1;
+    int output = -1;
+    int error = -1;
+};
+
+// Starts `program` with `words` (standard input empty) in a new mount
 // namespace whose mounts are private, after a chdir into
 // `workingDirectory` (before the mounts, so that it may lie under a target)
-// and the bind mounts in order; waits up to `limit`. Needs root, as the
-// tests run; a set-up failure ends the child with 127 and its reason on
-// standard error.
-inline ProgramRun RunWithPrivateMounts(const std::string& program, const std::vector<std::string>& words,
-                                       const std::vector<BindMount>& mounts, const std::string& workingDirectory,
-                                       std::chrono::milliseconds limit = std::chrono::seconds(30))
+// and the mounts in order. `environment` ("NAME=value" entries) replaces the
+// environment when not empty. Needs root, as the tests run; a set-up failure
+// ends the child with 127 and its reason on standard error.
+inline PrivateMountsChild StartWithPrivateMounts(const std::string& program, const std::vector<std::string>& words,
+                                                 const std::vector<BindMount>& mounts,
+                                                 const std::string& workingDirectory,
+                                                 const std::vector<std::string>& environment = {})
 {
-    ProgramRun run;
+    PrivateMountsChild started;
     std::vector<std::string> arguments = words;
     arguments.insert(arguments.begin(), program);
     std::vector<char*> argv;
     for (std::string& argument : arguments)
         argv.push_back(argument.data());
     argv.push_back(nullptr);
+    std::vector<std::string> variables = environment;
+    std::vector<char*> envp;
+    for (std::string& variable : variables)
+        envp.push_back(variable.data());
+    envp.push_back(nullptr);
+    char** const childEnvironment = environment.empty() ? environ : envp.data();
 
     int input[2];
     int output[2];
     int error[2];
     if (pipe(input) != 0 || pipe(output) != 0 || pipe(error) != 0)
-        return run;
+        return started;
     const pid_t child = fork();
     if (child == 0) {
         // Only system calls from here on: the test process may have threads.
@@ -108,36 +146,62 @@ inline ProgramRun RunWithPrivateMounts(const std::string& program, const std::ve
         sigprocmask(SIG_SETMASK, &none, nullptr);
         if (const char* failed = EnterPrivateMounts(mounts, workingDirectory))
             fail(failed);
-        execv(argv[0], argv.data());
-        fail("execv");
+        execve(argv[0], argv.data(), childEnvironment);
+        fail("execve");
     }
     close(input[0]);
     close(output[1]);
     close(error[1]);
     close(input[1]);
-    if (child > 0) {
-        // Drained while it runs, so that a long output cannot fill the pipe.
-        const auto deadline = std::chrono::steady_clock::now() + limit;
-        for (;;) {
-            run.output += Drain(output[0], std::chrono::milliseconds(20));
-            run.error += Drain(error[0], std::chrono::milliseconds(1));
-            int status = 0;
-            if (waitpid(child, &status, WNOHANG) == child) {
-                run.status = status;
-                break;
-            }
-            if (std::chrono::steady_clock::now() > deadline) {
-                kill(child, SIGKILL);
-                waitpid(child, nullptr, 0);
-                break;
-            }
+    if (child < 0) {
+        close(output[0]);
+        close(error[0]);
+        return started;
+    }
+    started.pid = child;
+    started.output = output[0];
+    started.error = error[0];
+    return started;
+}
+
+// Drains the child's output while it runs, so that a long output cannot fill
+// the pipe, and waits for its end up to `limit` (then kills it).
+inline ProgramRun FinishWithPrivateMounts(const PrivateMountsChild& child,
+                                          std::chrono::milliseconds limit = std::chrono::seconds(30))
+{
+    ProgramRun run;
+    if (child.pid < 0)
+        return run;
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    for (;;) {
+        run.output += Drain(child.output, std::chrono::milliseconds(20));
+        run.error += Drain(child.error, std::chrono::milliseconds(1));
+        int status = 0;
+        if (waitpid(child.pid, &status, WNOHANG) == child.pid) {
+            run.status = status;
+            break;
+        }
+        if (std::chrono::steady_clock::now() > deadline) {
+            kill(child.pid, SIGKILL);
+            waitpid(child.pid, nullptr, 0);
+            break;
         }
     }
-    run.output += Drain(output[0]);
-    run.error += Drain(error[0]);
-    close(output[0]);
-    close(error[0]);
+    run.output += Drain(child.output);
+    run.error += Drain(child.error);
+    close(child.output);
+    close(child.error);
     return run;
+}
+
+// StartWithPrivateMounts, then FinishWithPrivateMounts.
+inline ProgramRun RunWithPrivateMounts(const std::string& program, const std::vector<std::string>& words,
+                                       const std::vector<BindMount>& mounts, const std::string& workingDirectory,
+                                       std::chrono::milliseconds limit = std::chrono::seconds(30),
+                                       const std::vector<std::string>& environment = {})
+{
+    return FinishWithPrivateMounts(StartWithPrivateMounts(program, words, mounts, workingDirectory, environment),
+                                   limit);
 }
 
 // The same as a command line, for a test that spawns the program itself with

@@ -6,11 +6,10 @@
 namespace Oru::DevireController::Sample {
 
 // A signal handler must not lock or allocate, so it stops nothing itself: it
-// writes one byte into a pipe and waits a bounded time for the stopper thread
-// to answer once the stop function has run. The thread is started once per
-// process and never ends, and its pipes are never closed, so that a signal
-// arriving at any moment finds them. The thread blocks every signal that the
-// crash handler handles, so that the handler never runs on it.
+// hands the stop to the foundation library's signal relay (Oru::Wy::Core::SignalRelay)
+// and waits a bounded time for the relay thread to answer once the stop function
+// has run. The thread is started once per process and never ends. It blocks every
+// signal that the crash handler handles, so that the handler never runs on it.
 class SignalStopper
 {
 public:
