@@ -57,43 +57,4 @@ private:
     bool _enabled;
 };
 
-// "#ffffff", the dark theme's contrast colour.
-class DialogButtonViewModel : public BaseDialogButtonViewModel
-{
-    Q_OBJECT
-
-public:
-    DialogButtonViewModel(const QString& text, bool enabled = true, QObject* parent = nullptr)
-        : BaseDialogButtonViewModel(text, enabled, parent)
-    {
-    }
-    QColor color() const override { return Colors().uiContrast(); }
-};
-
-// "#1e88e5", blue 600.
-class HighlightedDialogButtonViewModel : public BaseDialogButtonViewModel
-{
-    Q_OBJECT
-
-public:
-    HighlightedDialogButtonViewModel(const QString& text, bool enabled = true, QObject* parent = nullptr)
-        : BaseDialogButtonViewModel(text, enabled, parent)
-    {
-    }
-    QColor color() const override { return Colors().blue600(); }
-};
-
-// "#e53935", the danger colour (red 600).
-class DangerDialogButtonViewModel : public BaseDialogButtonViewModel
-{
-    Q_OBJECT
-
-public:
-    DangerDialogButtonViewModel(const QString& text, bool enabled = true, QObject* parent = nullptr)
-        : BaseDialogButtonViewModel(text, enabled, parent)
-    {
-    }
-    QColor color() const override { return Colors().danger(); }
-};
-
 } // namespace Oru::Quellan::Presentation

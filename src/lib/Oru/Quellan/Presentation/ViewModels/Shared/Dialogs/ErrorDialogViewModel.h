@@ -1,6 +1,7 @@
 // An error popup with one button that closes it.
 #pragma once
 
+#include "Oru/Quellan/Presentation/ViewModels/Shared/Dialogs/DangerDialogButtonViewModel.h"
 #include "Oru/Quellan/Presentation/ViewModels/Shared/Dialogs/DialogViewModel.h"
 
 namespace Oru::Quellan::Presentation {

@@ -3,7 +3,9 @@
 
 #include "Oru/Quellan/Domain/IApplicationUpdateService.h"
 #include "Oru/Quellan/Domain/IVersions.h"
+#include "Oru/Quellan/Presentation/ViewModels/Shared/Dialogs/DangerDialogButtonViewModel.h"
 #include "Oru/Quellan/Presentation/ViewModels/Shared/Dialogs/DialogViewModel.h"
+#include "Oru/Quellan/Presentation/ViewModels/Shared/Dialogs/HighlightedDialogButtonViewModel.h"
 #include "Oru/Wy/Core/Logging/ILogger.h"
 
 namespace Oru::Quellan::Presentation {

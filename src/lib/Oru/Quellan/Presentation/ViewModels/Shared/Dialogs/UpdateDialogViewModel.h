@@ -1,7 +1,9 @@
 // The question whether to update: cancel or confirm.
 #pragma once
 
+#include "Oru/Quellan/Presentation/ViewModels/Shared/Dialogs/DialogButtonViewModel.h"
 #include "Oru/Quellan/Presentation/ViewModels/Shared/Dialogs/DialogViewModel.h"
+#include "Oru/Quellan/Presentation/ViewModels/Shared/Dialogs/HighlightedDialogButtonViewModel.h"
 
 namespace Oru::Quellan::Presentation {
 

@@ -1,5 +1,8 @@
 // The dialog models: texts, colours, button rows, visibility and the exit code of the start button.
 #include "Oru/Quellan/Presentation/ViewModels/Shared/Dialogs/BaseDialogButtonViewModel.h"
+#include "Oru/Quellan/Presentation/ViewModels/Shared/Dialogs/DangerDialogButtonViewModel.h"
+#include "Oru/Quellan/Presentation/ViewModels/Shared/Dialogs/DialogButtonViewModel.h"
+#include "Oru/Quellan/Presentation/ViewModels/Shared/Dialogs/HighlightedDialogButtonViewModel.h"
 #include "Oru/Quellan/Presentation/ViewModels/Shared/Dialogs/DialogViewModel.h"
 #include "Oru/Quellan/Presentation/ViewModels/Shared/Dialogs/ErrorDialogViewModel.h"
 #include "Oru/Quellan/Presentation/ViewModels/Shared/Dialogs/InstallationDialogViewModel.h"
@@ -54,8 +57,10 @@ std::vector<BaseDialogButtonViewModel*> Row(DialogViewModel& dialog)
     QAbstractListModel* model = dialog.buttons();
     const int role = model->roleNames().key("viewModel");
     std::vector<BaseDialogButtonViewModel*> row;
-    for (int index = 0; index < model->rowCount(); ++index)
-        row.push_back(qobject_cast<BaseDialogButtonViewModel*>(model->data(model->index(index), role).value<QObject*>()));
+    for (int index = 0; index < model->rowCount(); ++index) {
+        QObject* item = model->data(model->index(index), role).value<QObject*>();
+        row.push_back(qobject_cast<BaseDialogButtonViewModel*>(item));
+    }
     return row;
 }
 
