@@ -14,6 +14,8 @@ public:
     QuellanException(Oru::Wy::Core::SourceInfo source, const std::string& message, int code);
     ~QuellanException() override;
 
+    int Code() const { return _code; }
+
 private:
     int _code;
 };

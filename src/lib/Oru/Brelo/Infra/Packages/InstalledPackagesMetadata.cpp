@@ -6,17 +6,14 @@
 #include "Oru/Wy/Core/Exception.h"
 #include "Oru/Wy/Core/Logging/LogMacros.h"
 #include "Oru/Wy/Core/Serialization/Json/ISerializedObjectsFactory.h"
-#include "Oru/Wy/Qt/Core/Files/File.h"
 #include "Oru/Wy/Qt/Core/Files/IDirectory.h"
 #include "Oru/Wy/Qt/Core/Files/IDirectoryFactory.h"
 #include "Oru/Wy/Qt/Core/Files/IFile.h"
 #include "Oru/Wy/Qt/Core/Files/ITextFile.h"
 #include "Oru/Wy/Qt/Core/Files/ITextFileFactory.h"
+#include "Oru/Wy/Qt/Core/Files/ReplaceFile.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
 #include <iostream>
 
 namespace Oru::Brelo {
@@ -85,23 +82,10 @@ void InstalledPackagesMetadata::Add(const QString& name,
 {
     if (!IsValidPackageName(name))
         throw Oru::Wy::Core::BaseException(ORU_SOURCE_INFO, "Invalid package name: " + name.toStdString());
-    const std::string directory = _directory->Path();
-    const std::string record = directory + "/" + name.toStdString();
-    // Hidden, so never listed as a record; a package name never begins with a dot.
-    const std::string temporary = directory + "/." + name.toStdString() + ".tmp";
-    const std::string text = metadata->ToString();
-    try {
-        Oru::Wy::Qt::Core::File file(temporary, true);
-        file.Write(QByteArray(text.data(), static_cast<int>(text.size())));
-        if (std::rename(temporary.c_str(), record.c_str()) != 0) {
-            const int error = errno;
-            throw Oru::Wy::Core::Exception::File(ORU_SOURCE_INFO, "Impossible to replace record " + record + " : " +
-                                                                      std::strerror(error));
-        }
-    } catch (...) {
-        static_cast<void>(std::remove(temporary.c_str()));
-        throw;
-    }
+    const std::string record = _directory->Path() + "/" + name.toStdString();
+    // The temporary file is hidden, so never listed as a record; a package name never
+    // begins with a dot.
+    Oru::Wy::Qt::Core::ReplaceFile(record, metadata->ToString());
 }
 
 } // namespace Oru::Brelo

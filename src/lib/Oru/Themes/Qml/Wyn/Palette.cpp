@@ -37,6 +37,8 @@ const ThemeColors& ColorsOf(int theme)
 
 Palette::Palette() = default;
 
+Palette::Palette(QObject* parent) : QObject(parent) {}
+
 Palette* Palette::instance()
 {
     // One object for the whole process: owned by the application, not by the engine

@@ -57,6 +57,8 @@ public:
     // application as its parent; the second is the QML singleton provider.
     static Palette* instance();
     static Palette* instance(QQmlEngine* engine, QJSEngine* scriptEngine);
+    // An own palette beside the process-wide one, in the dark theme.
+    explicit Palette(QObject* parent);
 
     Theme theme() const;
     // Nothing happens for the current theme. Any other value is stored; Dark selects the

@@ -1,0 +1,142 @@
+// Replacing a file's content through a temporary file, and in place over a mounted file.
+#include "Oru/Wy/Qt/Core/Files/ReplaceFile.h"
+
+#include "Oru/Wy/Core/BaseException.h"
+
+#include "support/FailingFileSync.h"
+#include "support/TemporaryFolder.h"
+#include "support/TextFiles.h"
+
+#include <gtest/gtest.h>
+
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+
+namespace fs = std::filesystem;
+using Oru::Testing::FailingFileSync;
+using Oru::Testing::ReadFile;
+using Oru::Testing::TemporaryFolder;
+using Oru::Wy::Core::BaseException;
+using Oru::Wy::Qt::Core::ReplaceFile;
+
+namespace {
+
+mode_t ModeOf(const fs::path& path)
+{
+    struct stat status{};
+    EXPECT_EQ(0, ::lstat(path.c_str(), &status));
+    return status.st_mode & 07777;
+}
+
+std::vector<std::string> Names(const fs::path& folder)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+class ReplaceFileTest : public ::testing::Test
+{
+protected:
+    TemporaryFolder folder{"replace-file"};
+    fs::path Path() const { return folder.Path() / "settings.cfg"; }
+};
+
+// Catches a replacement that appends, leaves its temporary file, or creates a missing file
+// with other rights than a new file gets.
+TEST_F(ReplaceFileTest, CreatesAndReplacesWithoutLeavingTheTemporaryFile)
+{
+    ReplaceFile(Path().string(), "first, longer text");
+    const mode_t mask = ::umask(022);
+    ::umask(mask);
+    EXPECT_EQ(0666 & ~mask, ModeOf(Path()));
+    ReplaceFile(Path().string(), "second");
+    EXPECT_EQ("second", ReadFile(Path()));
+    EXPECT_EQ(std::vector<std::string>{"settings.cfg"}, Names(folder.Path()));
+}
+
+// Catches a replacement that resets the original's rights.
+TEST_F(ReplaceFileTest, KeepsTheOriginalsMode)
+{
+    std::ofstream(Path()) << "old";
+    fs::permissions(Path(), fs::perms(0640));
+    ReplaceFile(Path().string(), "new");
+    EXPECT_EQ(0640u, ModeOf(Path()));
+}
+
+// Catches a failed sync that is ignored or that damages the old content.
+TEST_F(ReplaceFileTest, FailedSyncThrowsAndLeavesTheOldFileWhole)
+{
+    std::ofstream(Path()) << "old bytes\n";
+    const FailingFileSync sync(EIO);
+    try {
+        ReplaceFile(Path().string(), "new", sync);
+        ADD_FAILURE() << "no exception";
+    } catch (const BaseException& e) {
+        EXPECT_EQ("Impossible to replace file " + Path().string() + " : " + std::strerror(EIO), e.what());
+    }
+    EXPECT_EQ(1, sync.calls);
+    EXPECT_EQ("old bytes\n", ReadFile(Path()));
+    EXPECT_EQ(std::vector<std::string>{"settings.cfg"}, Names(folder.Path()));
+}
+
+// Catches a write through a link into the file that it names.
+TEST_F(ReplaceFileTest, ReplacesALinkInsteadOfItsTarget)
+{
+    const fs::path target = folder.Path() / "target";
+    std::ofstream(target) << "target";
+    fs::create_symlink(target, Path());
+    ReplaceFile(Path().string(), "new");
+    EXPECT_EQ("target", ReadFile(target));
+    EXPECT_FALSE(fs::is_symlink(Path()));
+    EXPECT_EQ("new", ReadFile(Path()));
+}
+
+// Catches a missing folder that is reported as success.
+TEST_F(ReplaceFileTest, MissingFolderThrows)
+{
+    EXPECT_THROW(ReplaceFile((folder.Path() / "missing" / "file").string(), "x"), BaseException);
+}
+
+// Catches a mounted-over file that is left unchanged because the rename is refused.
+TEST_F(ReplaceFileTest, MountedFileIsWrittenInPlace)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root for a private mount namespace";
+    const fs::path source = folder.Path() / "source";
+    std::ofstream(source) << "old content";
+    std::ofstream(Path()) << "hidden";
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+            ::mount(source.c_str(), Path().c_str(), nullptr, MS_BIND, nullptr) != 0)
+            ::_exit(2);
+        try {
+            ReplaceFile(Path().string(), "new");
+        } catch (...) {
+            ::_exit(1);
+        }
+        ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(child, ::waitpid(child, &status, 0));
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(0, WEXITSTATUS(status));
+    EXPECT_EQ("new", ReadFile(source));
+    EXPECT_EQ("hidden", ReadFile(Path()));
+    EXPECT_EQ((std::vector<std::string>{"settings.cfg", "source"}), Names(folder.Path()));
+}
+
+} // namespace
