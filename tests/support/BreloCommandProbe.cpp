@@ -2,6 +2,7 @@
 // parser, for the tests that check exit statuses and output from outside the process.
 //
 //   OruBreloCommandProbe test [--flag] ITEM   the command "test"; prints "executed ITEM"
+//   OruBreloCommandProbe version [NAME] [-i|-a] the real version command on an empty repository
 //   OruBreloCommandProbe help                  the parser's ShowHelp()
 //   OruBreloCommandProbe help-failed           the parser's ShowHelp(-1)
 //
@@ -9,6 +10,7 @@
 #include "Oru/Brelo/Infra/Commands/AbstractCommand.h"
 #include "Oru/Brelo/Infra/Commands/CommandLineParser.h"
 #include "Oru/Brelo/Infra/Commands/InitializableBuilderFactory.h"
+#include "Oru/Brelo/Infra/Commands/VersionCommand.h"
 #include "Oru/Brelo/Infra/Packages/IPackageRepository.h"
 #include "Oru/Wy/Qt/Core/Initialization/InitializableBuilderFactory.h"
 #include "Oru/Wy/Qt/Core/Initialization/InitializationSequence.h"
@@ -95,9 +97,15 @@ int main(int argc, char** argv)
     const auto online = std::make_shared<Oru::Wy::Qt::Core::InitializationSequence>(loggers);
     Oru::Brelo::InitializableBuilderFactory builders(libraryBuilders, offline, online);
     EmptyRepository repository;
-    TestCommand command(builders, repository);
+    // "version" runs the real version command on an empty repository: its command-line refusals.
+    std::unique_ptr<Oru::Brelo::AbstractCommand> command;
+    if (mode == "version")
+        command = std::make_unique<Oru::Brelo::VersionCommand>(builders, repository, loggers);
+    else
+        command = std::make_unique<TestCommand>(builders, repository);
     int status = 3;
-    QObject::connect(&command, &Oru::Brelo::ICommand::Terminated, [&status](bool passed) { status = passed ? 0 : 255; });
-    command.Execute(parser, arguments);
+    QObject::connect(command.get(), &Oru::Brelo::ICommand::Terminated,
+                     [&status](bool passed) { status = passed ? 0 : 255; });
+    command->Execute(parser, arguments);
     return status;
 }

@@ -7,6 +7,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -36,8 +37,13 @@ public:
     {
         paths.push_back(path);
         made.push_back(std::make_shared<FakeBreloFile>());
+        if (prepare)
+            prepare(*made.back());
         return made.back();
     }
+
+    // Called on each new file before it is handed out.
+    std::function<void(FakeBreloFile&)> prepare;
 
     std::vector<QString> paths;
     std::vector<std::shared_ptr<FakeBreloFile>> made;

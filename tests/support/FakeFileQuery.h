@@ -5,6 +5,8 @@
 #include "Oru/Wy/Core/Exception.h"
 #include "Oru/Wy/Core/Path.h"
 
+#include <fcntl.h>
+
 #include <fstream>
 #include <iterator>
 #include <mutex>
@@ -53,6 +55,15 @@ public:
         return all.substr(static_cast<size_t>(begin), static_cast<size_t>(end - begin));
     }
     std::string Tail(std::string_view name, int) const override { return All(name); }
+    // The path opened as it is; PreCondition "file Cannot read <path>" when it does not open.
+    Oru::DevireController::Communication::FileDescriptor OpenChecked(std::string_view name, int flags) const override
+    {
+        const std::string path = FilePath(name);
+        Oru::DevireController::Communication::FileDescriptor opened(::open(path.c_str(), flags | O_CLOEXEC));
+        const bool file = opened.IsValid();
+        PRECONDITION(file, "Cannot read " + path);
+        return opened;
+    }
 
 private:
     // Guards _directory: the routes ask for it on the server's worker threads.

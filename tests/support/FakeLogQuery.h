@@ -4,6 +4,8 @@
 #include "Oru/DevireController/TestDriver/Operations/ILogQuery.h"
 #include "Oru/Wy/Core/Exception.h"
 
+#include <fcntl.h>
+
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -45,6 +47,17 @@ public:
         std::ifstream file(_file, std::ios::binary);
         std::string all((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
         return all.substr(static_cast<size_t>(begin), static_cast<size_t>(end - begin));
+    }
+
+    // The file itself, not through a link; PreCondition "file Cannot read <name>" when it does not open.
+    Oru::DevireController::Communication::FileDescriptor OpenChecked(std::string_view name, int flags) const override
+    {
+        Record(name);
+        Oru::DevireController::Communication::FileDescriptor opened(
+            ::open(_file.c_str(), flags | O_NOFOLLOW | O_CLOEXEC));
+        const bool file = opened.IsValid();
+        PRECONDITION(file, "Cannot read " + std::string(name));
+        return opened;
     }
 
     // The names of every call, in order.

@@ -17,6 +17,7 @@
 #include "Oru/DevireController/Features/OledFeature.h"
 #include "Oru/DevireController/ModuleState.h"
 #include "Oru/DevireController/TestDriver/Operations/Modules.h"
+#include "Oru/Wy/Core/DecimalOption.h"
 #include "Oru/Wy/Core/Exception.h"
 #include "Oru/Wy/Core/ExceptionLogger.h"
 #include "Oru/Wy/Core/Logging/LogMacros.h"
@@ -92,20 +93,19 @@ bool StartsWith(const std::string& text, const char* prefix)
     return text.compare(0, std::strlen(prefix), prefix) == 0;
 }
 
-// The number of a "blink" or "delay" option: after ':' or '=' in the same
-// argument, else the next argument, which is then skipped; false when there
-// is none.
-bool OptionValue(const std::string& word, int& index, int argc, char** argv, unsigned long& value)
+// The number text of a "blink" or "delay" option: after ':' or '=' in the same
+// argument, else the next argument, which is then skipped; null when there is
+// none. `typed` gets the option as typed, for a refusal.
+const char* OptionValue(const std::string& word, int& index, int argc, char** argv, std::string& typed)
 {
     constexpr std::size_t Letters = 5;
-    if (word.size() > Letters && (word[Letters] == ':' || word[Letters] == '=')) {
-        value = std::strtoul(word.c_str() + Letters + 1, nullptr, 10);
-        return true;
-    }
+    typed = argv[index];
+    if (word.size() > Letters && (word[Letters] == ':' || word[Letters] == '='))
+        return argv[index] + (std::strlen(argv[index]) - word.size()) + Letters + 1;
     if (index + 1 >= argc || argv[index + 1] == nullptr)
-        return false;
-    value = std::strtoul(argv[++index], nullptr, 10);
-    return true;
+        return nullptr;
+    typed += std::string(" ") + argv[index + 1];
+    return argv[++index];
 }
 
 PacketLoggerFlags Toggle(PacketLoggerFlags flags, PacketLoggerFlags bit)
@@ -212,16 +212,21 @@ void Application::StartupParse(int argc, char** argv)
             flags = static_cast<PacketLoggerFlags>(value);
     };
     const auto add = [&flags](uint32_t value) { flags = flags | static_cast<PacketLoggerFlags>(value); };
+    const auto refuse = [this](const std::string& typed) {
+        RefuseOption(typed);
+        _optionsRefused = true;
+    };
     for (int i = 1; argv != nullptr && i < argc; ++i) {
         const std::string word = OptionWord(argv[i]);
-        unsigned long value = 0;
+        std::string typed;
         if (word == "testdriver") {
             _testDriver = true;
         } else if (word == "noblink") {
             DeactivateOledBlinking();
         } else if (StartsWith(word, "blink")) {
-            if (OptionValue(word, i, argc, argv, value))
-                _blinkInterval = static_cast<uint16_t>(value);
+            const char* value = OptionValue(word, i, argc, argv, typed);
+            if (value != nullptr && !Oru::Wy::Core::ReadDecimal(value, _blinkInterval))
+                refuse(typed);
         } else if (word == "start" || word == "startup") {
             keepRunLevel = true;
         } else if (word == "debug" || word == "full") {
@@ -248,11 +253,15 @@ void Application::StartupParse(int argc, char** argv)
         } else if (word == "nofilering") {
             filtering = false;
         } else if (word == "iconsoffset" || word == "offset") {
-            if (i + 1 < argc && argv[i + 1] != nullptr)
-                offset = static_cast<int>(std::strtol(argv[++i], nullptr, 10));
+            if (i + 1 < argc && argv[i + 1] != nullptr) {
+                typed = std::string(argv[i]) + " " + argv[i + 1];
+                if (!Oru::Wy::Core::ReadDecimal(argv[++i], offset))
+                    refuse(typed);
+            }
         } else if (StartsWith(word, "delay")) {
-            if (OptionValue(word, i, argc, argv, value))
-                _delay = static_cast<uint32_t>(value);
+            const char* value = OptionValue(word, i, argc, argv, typed);
+            if (value != nullptr && !Oru::Wy::Core::ReadDecimal(value, _delay))
+                refuse(typed);
         }
     }
 
@@ -265,6 +274,12 @@ void Application::StartupParse(int argc, char** argv)
     SetCommunicationFlags(flags);
     SetFiltering(filtering);
     SetIconsOffset(offset);
+}
+
+int Application::RefuseOption(const std::string& typed)
+{
+    std::cout << "Invalid option " << typed << "\n";
+    return 1;
 }
 
 int Application::Parse()
@@ -326,6 +341,8 @@ int Application::Initialize()
     const int parsed = Parse();
     if (parsed != 0)
         return parsed;
+    if (_optionsRefused)
+        return 1;
     InitializeTerminal();
     if (_applicationWebServer)
         InitializeWebServer();
@@ -387,11 +404,13 @@ int Application::Run()
             Oru::Wy::Core::ExceptionLogger::LogStack(*_logger, std::current_exception(), __FILE__, __LINE__);
     };
     try {
-        if (Initialize() != 0) {
+        // Refused options (an unknown device, a list without a value) end
+        // the run with Initialize's nonzero result as the exit status.
+        if (const int refused = Initialize(); refused != 0) {
             ORU_LOG_ERROR(_logger, "cannot initialize controller");
             UnlockPass();
             _runThread.store(std::thread::id());
-            return 0;
+            return refused;
         }
         if (!_stop.load())
             Banner();

@@ -76,8 +76,12 @@ public:
     void Stop();
     void SetExitCode(int code) { _exitCode = code; }
 
-    // The global options; called by the constructor.
+    // The global options; called by the constructor. A number outside its option's range
+    // is refused with "Invalid option " and the option as typed; Initialize then fails.
     void StartupParse(int argc, char** argv);
+    // Writes "Invalid option " and `typed` on a line of standard output; returns 1, the
+    // Parse result of refused options.
+    static int RefuseOption(const std::string& typed);
     // The virtual Parse with the stored arguments; 0 at once without them.
     int Parse();
     // Reads the module types after the option at `index` into `list`: 1 with
@@ -194,6 +198,8 @@ protected:
     std::shared_ptr<Communication::IRouter> _infoServices;
     std::shared_ptr<Communication::IRouter> _designServices;
     int _iconsOffset = 0;
+    // A global option was refused: Initialize fails after the per-run options.
+    bool _optionsRefused = false;
     bool _leverFiltering = true;
     bool _dialFiltering = true;
     bool _testDriver = false;

@@ -1,10 +1,12 @@
 // The icon walk of the OLED samples.
 #include "Common/IconWalk.h"
 
+#include "Common/Application.h"
 #include "Common/RaiseCount.h"
 
 #include "Oru/DevireController/Controller/IController.h"
 #include "Oru/DevireController/Features/OledFeature.h"
+#include "Oru/Wy/Core/DecimalOption.h"
 #include "Oru/Wy/Core/Logging/LogMacros.h"
 
 #include <cctype>
@@ -18,15 +20,12 @@ using Features::OledFeature;
 
 namespace {
 
-uint16_t ReadNumber(const char* text)
-{
-    return static_cast<uint16_t>(std::strtol(text, nullptr, 10));
-}
-
 // Sets `value` when `word` (the argument at `index`, its prefix dropped)
 // begins with `name`: from the text after a ':' or '=' right behind the name,
 // else from the next argument, which `index` then passes; false for another word.
-bool ReadOption(const std::string& word, const char* name, int& index, int argc, char** argv, uint16_t& value)
+// A number outside 16 bits is refused with its message and sets `refused`.
+bool ReadOption(const std::string& word, const char* name, int& index, int argc, char** argv, uint16_t& value,
+                bool& refused)
 {
     const std::size_t length = std::strlen(name);
     if (word.size() < length)
@@ -35,29 +34,35 @@ bool ReadOption(const std::string& word, const char* name, int& index, int argc,
         if (std::tolower(static_cast<unsigned char>(word[i])) != name[i])
             return false;
     }
+    std::string typed = argv[index];
+    const char* text = nullptr;
     if (word.size() > length && (word[length] == ':' || word[length] == '=')) {
-        value = ReadNumber(word.c_str() + length + 1);
-        return true;
+        text = word.c_str() + length + 1;
+    } else if (index + 1 < argc && argv[index + 1] != nullptr) {
+        typed += std::string(" ") + argv[index + 1];
+        text = argv[++index];
     }
-    if (index + 1 < argc && argv[index + 1] != nullptr)
-        value = ReadNumber(argv[++index]);
+    if (text != nullptr && !Oru::Wy::Core::ReadDecimal(text, value))
+        refused = Application::RefuseOption(typed) != 0;
     return true;
 }
 
 } // namespace
 
-void ParseIconRange(int argc, char** argv, uint16_t& first, uint16_t& last, uint16_t& icon)
+int ParseIconRange(int argc, char** argv, uint16_t& first, uint16_t& last, uint16_t& icon)
 {
     if (argv == nullptr || argc < 2)
-        return;
+        return 0;
+    bool refused = false;
     for (int i = 1; i < argc && argv[i] != nullptr; ++i) {
         std::string word = argv[i];
         if (!word.empty() && (word[0] == '-' || word[0] == '/'))
             word.erase(0, 1);
-        if (!ReadOption(word, "first", i, argc, argv, first))
-            ReadOption(word, "last", i, argc, argv, last);
+        if (!ReadOption(word, "first", i, argc, argv, first, refused))
+            ReadOption(word, "last", i, argc, argv, last, refused);
     }
     icon = last;
+    return refused ? 1 : 0;
 }
 
 void SetWalkIcon(IController& controller, Oru::Wy::Core::ILogger* logger, uint16_t first, uint16_t last,

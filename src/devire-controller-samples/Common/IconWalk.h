@@ -21,10 +21,11 @@ namespace Oru::DevireController::Sample {
 // leading '-' or '/' dropped, compared without regard to case, the number
 // after ':' or '=' in the same argument (after "first" or "last"), else the
 // next argument, which is then consumed; numbers are decimal and kept in 16
-// bits. Other arguments are skipped. With any argument at all `icon`
-// becomes `last`, so that the first step shows `first`; fewer than two
-// arguments change nothing.
-void ParseIconRange(int argc, char** argv, uint16_t& first, uint16_t& last, uint16_t& icon);
+// bits, and one outside 16 bits is refused with "Invalid option " and the
+// option as typed (the result is then 1, else 0). Other arguments are
+// skipped. With any argument at all `icon` becomes `last`, so that the first
+// step shows `first`; fewer than two arguments change nothing.
+int ParseIconRange(int argc, char** argv, uint16_t& first, uint16_t& last, uint16_t& icon);
 
 // The icon numbers of a walk run from `first` up to but not including `last`;
 // `current` is the number shown last.

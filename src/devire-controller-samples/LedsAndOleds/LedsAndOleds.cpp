@@ -41,8 +41,9 @@ int OledsApplication::Parse(int argc, char** argv)
 {
     if (argv == nullptr || argc < 2)
         return 0;
-    ParseIconRange(argc, argv, _first, _last, _icon);
-    return Application::Parse(argc, argv);
+    const int refused = ParseIconRange(argc, argv, _first, _last, _icon);
+    const int result = Application::Parse(argc, argv);
+    return refused != 0 ? refused : result;
 }
 
 void OledsApplication::Started()

@@ -25,8 +25,7 @@ void OledsApplication::SetIcon(unsigned short icon, unsigned short slot)
 
 int OledsApplication::Parse(int argc, char** argv)
 {
-    ParseIconRange(argc, argv, _first, _last, _icon);
-    return 0;
+    return ParseIconRange(argc, argv, _first, _last, _icon);
 }
 
 void OledsApplication::Started()

@@ -1,4 +1,4 @@
-// panel-simulator: the controller in test-driver mode over the fake bus, served on a loopback address until SIGINT or SIGTERM.
+// panel-simulator: the controller in test-driver mode over the fake bus, served on a loopback address until SIGINT, SIGTERM or GET /exit.
 #include "Oru/DevireController/Communication/CivetWeb/IWebServer.h"
 #include "Oru/DevireController/Communication/CivetWeb/Responses/ResponseFactory.h"
 #include "Oru/DevireController/Communication/PublicWebServices.h"
@@ -14,21 +14,36 @@
 #include "Oru/DevireController/Module.h"
 #include "Oru/DevireController/ModulePosition.h"
 #include "Oru/DevireController/ModuleType.h"
+#include "Oru/Wy/Core/Logging/CustomRollingFileAppender.h"
+#include "Oru/Wy/Core/Logging/Log4CPlusLoggerFactory.h"
+#include "Oru/Wy/Core/Logging/LogMacros.h"
+#include "Oru/Wy/Core/Logging/LoggerManager.h"
+#include "Oru/Wy/Core/Logging/LoggingManager.h"
 #include "Oru/Wy/Core/System/ConcurrentQueue.h"
 #include "Oru/Wy/Core/System/Mutex.h"
 #include "Oru/Wy/Core/Version.h"
 
 #include <QObject>
 
+#include <log4cplus/initializer.h>
+#include <log4cplus/layout.h>
+#include <log4cplus/logger.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
 #include <pthread.h>
 #include <signal.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <exception>
+#include <filesystem>
 #include <iostream>
 #include <memory>
 #include <optional>
@@ -62,12 +77,15 @@ const char* const Usage =
     "                       [--log-folder FOLDER] [--screenshot-folder FOLDER]\n"
     "  --modules            module type letters separated by commas (A to G), such as E,B,C,D;\n"
     "                       default: the legacy panel's five modules (E,A,B,C,D)\n"
-    "  --address            the address to listen on (default 127.0.0.1)\n"
+    "  --address            the IPv4 address to listen on (default 127.0.0.1; 0.0.0.0: every one)\n"
     "  --port               the port to listen on (default 52720; 0 picks a free one)\n"
     "  --log-folder         the folder of the log routes and test markers\n"
     "                       (default /var/log/ORULogs/pmx-wyn/devire, file devire.all.log)\n"
     "  --screenshot-folder  the folder of the screen routes' files (default /tmp/screenshot)\n"
-    "The environment variable osVersionFilePath must name the OS version file (an absolute path).\n";
+    "The log goes to devire.all.log in the log folder; the program makes both folders.\n"
+    "GET /versions reads the OS version file that the environment variable osVersionFilePath\n"
+    "names (an absolute path; it must be set) and PREFIX/share/version.txt (PREFIX: default /usr).\n"
+    "It serves until SIGINT (Ctrl+C), SIGTERM or GET /exit.\n";
 
 std::vector<ModuleType> ParseModules(const std::string& text)
 {
@@ -100,6 +118,17 @@ int ParsePort(const std::string& text)
     return port;
 }
 
+// Dotted IPv4 text only: civetweb would take other text and listen elsewhere.
+std::string ParseAddress(const std::string& text)
+{
+    if (text.empty())
+        throw std::invalid_argument("--address: empty");
+    in_addr address{};
+    if (inet_pton(AF_INET, text.c_str(), &address) != 1)
+        throw std::invalid_argument("--address: \"" + text + "\" is not an IPv4 address (such as 127.0.0.1)");
+    return text;
+}
+
 // std::nullopt after --help.
 std::optional<Options> ParseOptions(int argc, char** argv)
 {
@@ -125,7 +154,7 @@ std::optional<Options> ParseOptions(int argc, char** argv)
         if (name == "--modules")
             options.modules = ParseModules(*value);
         else if (name == "--address")
-            options.address = *value;
+            options.address = ParseAddress(*value);
         else if (name == "--log-folder")
             options.services.logFolder = *value;
         else if (name == "--screenshot-folder")
@@ -133,8 +162,6 @@ std::optional<Options> ParseOptions(int argc, char** argv)
         else
             options.port = ParsePort(*value);
     }
-    if (options.address.empty())
-        throw std::invalid_argument("--address: empty");
     if (options.services.logFolder.empty())
         throw std::invalid_argument("--log-folder: empty");
     if (options.services.screenshotFolder.empty())
@@ -262,24 +289,103 @@ std::string Letters(const std::vector<ModuleType>& types)
     return text;
 }
 
+// A folder of the options, made when missing.
+void MakeFolder(const std::string& folder, const char* option)
+{
+    std::error_code error;
+    std::filesystem::create_directories(folder, error);
+    if (error)
+        throw std::runtime_error("cannot make the folder " + folder + ": " + error.message() + "; choose another with " +
+                                 option);
+}
+
+// The log back end with one file in the log folder, where the log and
+// test-marker routes read it.
+Oru::Wy::Core::ILogger* ConfigureLog(const Communication::PublicWebServicesSettings& services)
+{
+    auto factory = std::make_unique<oru::logging::impl_log4cplus::Log4CPlusLoggerFactory>();
+    const std::string path = (std::filesystem::path(services.logFolder) / services.logFileName).string();
+    log4cplus::SharedAppenderPtr appender(
+        new oru::logging::impl_log4cplus::CustomRollingFileAppender(path, 10 * 1024 * 1024, 1, true, false));
+    appender->setName("FILE");
+    appender->setLayout(std::make_unique<log4cplus::PatternLayout>("%D{%Y-%m-%d %H:%M:%S.%q} %-5p [%c] %m%n"));
+    log4cplus::Logger root = log4cplus::Logger::getRoot();
+    root.removeAllAppenders();
+    root.addAppender(appender);
+    root.setLogLevel(log4cplus::INFO_LOG_LEVEL);
+    oru::logging::LoggingManager::SetFactory(std::move(factory));
+    return Oru::Wy::Core::LoggingManager::GetLoggerPtr("panel-simulator");
+}
+
+// The versions route needs the OS version file's absolute path.
+void CheckOsVersionFilePath()
+{
+    const char* path = std::getenv("osVersionFilePath");
+    if (path == nullptr || *path == '\0')
+        throw std::runtime_error("the environment variable osVersionFilePath is not set: it names the OS version file "
+                                 "that GET /versions reads (an absolute path, such as /etc/debian_version)");
+    if (*path != '/')
+        throw std::runtime_error(std::string("osVersionFilePath \"") + path +
+                                 "\" is not an absolute path: it names the OS version file that GET /versions reads");
+}
+
+// Why the server could not listen on address:port: a socket of its own is
+// bound there to find out.
+std::string ListenError(const std::string& address, int port)
+{
+    std::string where = address + ":" + std::to_string(port);
+    const int probe = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (probe < 0)
+        return "cannot listen on " + where;
+    const int on = 1;
+    setsockopt(probe, SOL_SOCKET, SO_REUSEADDR, &on, sizeof(on));
+    sockaddr_in socketAddress{};
+    socketAddress.sin_family = AF_INET;
+    socketAddress.sin_port = htons(static_cast<uint16_t>(port));
+    inet_pton(AF_INET, address.c_str(), &socketAddress.sin_addr);
+    const int bound = bind(probe, reinterpret_cast<const sockaddr*>(&socketAddress), sizeof(socketAddress));
+    const int error = errno;
+    close(probe);
+    if (bound == 0)
+        return "cannot listen on " + where;
+    if (error == EADDRINUSE)
+        return "cannot listen on " + where + ": port " + std::to_string(port) +
+               " is taken (another panel-simulator?); stop that program, or choose another port with --port PORT "
+               "(--port 0 picks a free one)";
+    if (error == EADDRNOTAVAIL)
+        return "cannot listen on " + where + ": " + address +
+               " is not an address of this machine; choose another with --address";
+    return "cannot listen on " + where + ": " + std::strerror(error);
+}
+
 int Run(const Options& options, const sigset_t& stopSignals)
 {
+    MakeFolder(options.services.logFolder, "--log-folder");
+    MakeFolder(options.services.screenshotFolder, "--screenshot-folder");
+    CheckOsVersionFilePath();
+    Oru::Wy::Core::ILogger* const logger = ConfigureLog(options.services);
+
     Communication::ResponseFactory factory;
     // Made before anything is served, and kept until the server stopped. The
     // controller then attaches the info and design web services, which the
     // server lacks.
     const std::shared_ptr<Communication::PublicWebServices> publicServices =
-        Communication::PublicWebServicesFactory(factory, nullptr, options.services).Create();
+        Communication::PublicWebServicesFactory(factory, logger, options.services).Create();
     std::shared_ptr<Communication::IWebServer> server =
-        Communication::IWebServer::Create(factory, nullptr, options.address);
-    // No document root: the simulator serves no files.
-    server->Initialize(options.port, "");
+        Communication::IWebServer::Create(factory, logger, options.address);
+    try {
+        // "/": the default web directory, as a program's own server has.
+        server->Initialize(options.port, "/");
+    } catch (const std::exception& e) {
+        ORU_LOG_ERROR(logger, e.what());
+        throw std::runtime_error(ListenError(options.address, options.port));
+    }
     server->AddDefaultRoutes();
     publicServices->AddRoutes(*server, "");
 
     Waiters waiters;
     std::unique_ptr<IController> controller =
-        IController::Create(nullptr, true, server, Oru::Wy::Core::Version::Zero(), Oru::Wy::Core::Version::Zero());
+        IController::Create(logger, true, server, Oru::Wy::Core::Version::Zero(), Oru::Wy::Core::Version::Zero());
     Fakes::FakeBus bus;
     controller->ProtectedInitialize(
         // The fake bus's modules acknowledge nothing: without the wrapper every write would time out.
@@ -302,25 +408,34 @@ int Run(const Options& options, const sigset_t& stopSignals)
     controller->Start();
 
     const std::string base = options.address + ":" + std::to_string(server->GetPort());
+    ORU_LOG_INFO(logger, "serving http://" << base << " with modules " << Letters(types));
     std::cout << "panel-simulator: serving http://" << base << " with modules " << Letters(types) << '\n'
               << "  events: ws://" << base << "/controller/events\n"
               << "  try: curl http://" << base << "/controller/auto\n"
-              << "Stop with Ctrl+C (SIGINT) or SIGTERM." << std::endl;
+              << "  log: " << (std::filesystem::path(options.services.logFolder) / options.services.logFileName).string()
+              << '\n'
+              << "Stop with Ctrl+C (SIGINT), SIGTERM or GET /exit." << std::endl;
 
     const timespec pass{0, PassNanoseconds};
     int signal = 0;
-    while (signal <= 0) {
+    // GET /exit stops the server on a thread of its own: the port then reads 0.
+    while (signal <= 0 && server->GetPort() != 0) {
         waiters.ProcessReady();
         controller->WriteModified();
         signal = sigtimedwait(&stopSignals, nullptr, &pass);
         if (signal < 0 && errno != EAGAIN && errno != EINTR)
             throw std::runtime_error("sigtimedwait failed");
     }
-    std::cout << "panel-simulator: stopping (signal " << signal << ")" << std::endl;
+    const std::string reason =
+        signal > 0 ? "signal " + std::to_string(signal) : std::string("the server stopped on GET /exit");
+    ORU_LOG_INFO(logger, "stopping (" << reason << ")");
+    std::cout << "panel-simulator: stopping (" << reason << ")" << std::endl;
     controller->Stop();
     waiters.StopAll();
     controller.reset();
     server->Stop();
+    // Joins the stop that GET /exit started.
+    server.reset();
     return 0;
 }
 
@@ -328,6 +443,7 @@ int Run(const Options& options, const sigset_t& stopSignals)
 
 int main(int argc, char** argv)
 {
+    const log4cplus::Initializer logInitializer;
     // SIGINT and SIGTERM are taken by the main loop's wait, never by a
     // handler: blocked here, before any thread starts, for every thread.
     sigset_t stopSignals;

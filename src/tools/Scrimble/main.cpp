@@ -3,7 +3,6 @@
 
 #include <QCoreApplication>
 
-#include <cstdlib>
 #include <exception>
 #include <iostream>
 
@@ -12,10 +11,8 @@ int main(int argc, char** argv)
     try {
         // The application object lets Qt find its image plug-ins (JPEG).
         QCoreApplication application(argc, argv);
-        // SCRIMBLE_INDEX_FILE moves the stored number elsewhere, for tests.
-        const char* indexPath = std::getenv("SCRIMBLE_INDEX_FILE");
-        Oru::ResourcesLibrary::Tools::Scrimble scrimble(
-            argc, argv, indexPath && indexPath[0] ? indexPath : Oru::ResourcesLibrary::Image::FileNaming::defaultIndexPath);
+        Oru::ResourcesLibrary::Tools::Scrimble scrimble(argc, argv,
+                                                        Oru::ResourcesLibrary::Image::FileNaming::defaultIndexPath);
         return scrimble.Run();
     } catch (const std::exception& e) {
         std::cerr << "Scrimble: " << e.what() << '\n';

@@ -195,13 +195,14 @@ TEST_F(ApplicationModulesTest, DeviceListsChooseTheModules)
     }
 }
 
-// A bad device word makes Initialize fail before anything is set up; Run then returns 0.
+// A bad device word makes Initialize fail before anything is set up; Run then
+// returns that failure, not the 0 of success.
 TEST_F(ApplicationModulesTest, UnknownDeviceEndsRunBeforeTheController)
 {
     Add(TypeA);
     Make({"device", "A", "nothing"});
     testing::internal::CaptureStdout();
-    EXPECT_EQ(0, application->Run());
+    EXPECT_EQ(1, application->Run());
     const std::string output = testing::internal::GetCapturedStdout();
     EXPECT_EQ(0u, output.find("Unknown device nothing\n")) << output;
     EXPECT_EQ(nullptr, application->_controller);

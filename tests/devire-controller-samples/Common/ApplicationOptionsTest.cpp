@@ -33,6 +33,7 @@ struct Expected
     bool testDriver = false;
     bool filtering = true;
     std::string output = "\n";
+    bool refused = false;
 };
 
 struct StartupCase
@@ -72,6 +73,14 @@ std::function<void(Expected&)> Flags(uint32_t value, Level start = Level::Debug)
     };
 }
 const std::function<void(Expected&)> Defaults = [](Expected&) {};
+// The option is refused with its message; its member keeps the default.
+std::function<void(Expected&)> Refused(const std::string& typed)
+{
+    return [typed](Expected& e) {
+        e.output = "Invalid option " + typed + "\n\n";
+        e.refused = true;
+    };
+}
 
 const std::vector<StartupCase> StartupCases = {
     {"NoArguments", {}, Defaults},
@@ -84,7 +93,18 @@ const std::vector<StartupCase> StartupCases = {
     {"BlinkMixedPrefix", {"-/blink=250"}, Blink(250)},
     {"AnyWordBeginningWithBlinkTakesTheNext", {"blinking", "250"}, Blink(250)},
     {"BlinkAsLastArgumentChangesNothing", {"blink"}, Defaults},
-    {"BlinkIsStoredInSixteenBits", {"blink=65536"}, Blink(0)},
+    // Numbers outside the member's range are refused, never wrapped into it.
+    {"BlinkOfSixteenBits", {"blink=65535"}, Blink(65535)},
+    {"BlinkAboveSixteenBitsIsRefused", {"blink=65536"}, Refused("blink=65536")},
+    {"NegativeBlinkIsRefused", {"blink", "-1"}, Refused("blink -1")},
+    {"DelayOfThirtyTwoBits", {"delay", "4294967295"}, Delay(4294967295u)},
+    {"NegativeDelayIsRefused", {"delay", "-1"}, Refused("delay -1")},
+    {"DelayAboveThirtyTwoBitsIsRefused", {"--Delay=4294967296"}, Refused("--Delay=4294967296")},
+    {"DelayBeyondSixtyFourBitsIsRefused", {"delay:99999999999999999999"}, Refused("delay:99999999999999999999")},
+    {"NegativeOffset", {"offset", "-5"}, Offset(-5)},
+    {"OffsetBeyondIntIsRefused", {"iconsOffset", "2147483648"}, Refused("iconsOffset 2147483648")},
+    {"TextThatIsNoNumberReadsAsZero", {"delay", "soon"}, Delay(0)},
+    {"ANumberBeforeTextIsRead", {"delay", "20ms"}, Delay(20)},
     {"ThreePrefixCharactersAreTooMany", {"///blink=250"}, Defaults},
     // "noblink" is tested before the "blink" prefix.
     {"NoblinkSwitchesBlinkingOff", {"noblink"},
@@ -143,6 +163,7 @@ TEST_P(ApplicationStartupOptionsTest, SetsTheMembersAsTheOptionSays)
     EXPECT_EQ(expected.testDriver, application._testDriver);
     EXPECT_EQ(expected.filtering, application._leverFiltering);
     EXPECT_EQ(expected.filtering, application._dialFiltering);
+    EXPECT_EQ(expected.refused, application._optionsRefused);
     // "silent" names the configuration "none", which does not open and so is dropped.
     EXPECT_EQ("", application._loggingConfiguration);
     // Packet tracing wraps the modules that arrive only when set at start.

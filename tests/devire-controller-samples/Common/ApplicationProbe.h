@@ -69,6 +69,7 @@ public:
     using Base::_delay;
     using Base::_dialFiltering;
     using Base::_iconsOffset;
+    using Base::_optionsRefused;
     using Base::_leverFiltering;
     using Base::_logger;
     using Base::_loggingConfiguration;

@@ -15,3 +15,17 @@ TEST(KeycapsProgramTest, WithoutModulesPrintsTheHeaderAndEndsWithStatusZero)
     EXPECT_EQ("\nhandle    MODU 012345678901234\n", run.output);
     EXPECT_EQ("", run.error);
 }
+
+// A delay that does not fit its 32 bits (-1 would wrap to 71 minutes a pass) is refused:
+// its message, no run, status 1.
+TEST(KeycapsProgramTest, DelayOutsideItsRangeIsRefused)
+{
+    for (const char* delay : {"-1", "4294967296"}) {
+        const Oru::Testing::ProgramRun run = Oru::Testing::RunProgram(ORU_KEYCAPS, {"delay", delay});
+        ASSERT_TRUE(run.status.has_value()) << "the program did not end; it wrote:\n" << run.output;
+        ASSERT_TRUE(WIFEXITED(*run.status)) << "status " << *run.status;
+        EXPECT_EQ(1, WEXITSTATUS(*run.status)) << delay;
+        EXPECT_EQ(std::string("Invalid option delay ") + delay + "\n\n", run.output);
+        EXPECT_EQ("", run.error);
+    }
+}

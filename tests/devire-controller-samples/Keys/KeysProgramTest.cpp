@@ -57,6 +57,8 @@ struct ProgramCase
     // Written to the program's standard input at once; the pipe stays open.
     std::string keys;
     std::string output;
+    // Refused options end the program with 1.
+    int status = 0;
 };
 
 std::ostream& operator<<(std::ostream& os, const ProgramCase& c)
@@ -75,8 +77,8 @@ const std::vector<ProgramCase> ProgramCases = {
     {"Help", {"help"}, "", std::string("\n") + DeviceSyntax + Help},
     {"QuestionMarkAfterOtherOptions", {"noblink", "/?"}, "",
      std::string("call::DeactivateOledBlinking()\n\n") + DeviceSyntax + Help},
-    {"DeviceWithoutTypeShowsTheHelp", {"device"}, "", std::string("\n") + Help},
-    {"UnknownDevice", {"device", "A", "bogus"}, "", std::string("\nUnknown device bogus\n") + DeviceSyntax},
+    {"DeviceWithoutTypeShowsTheHelp", {"device"}, "", std::string("\n") + Help, 1},
+    {"UnknownDevice", {"device", "A", "bogus"}, "", std::string("\nUnknown device bogus\n") + DeviceSyntax, 1},
     {"Noblink", {"noblink"}, "\033", std::string("call::DeactivateOledBlinking()\n\n") + Header},
     {"DebugHelpShowsTheTogglesAndWTogglesWrite", {"debug"}, "?w?\033",
      std::string("\n") + Header + ClearBytes + Help + DebugToggles(false) + ClearBytes + Help + DebugToggles(true)},
@@ -85,8 +87,8 @@ const std::vector<ProgramCase> ProgramCases = {
 
 } // namespace
 
-// Standard output byte for byte, nothing on standard error and exit status 0.
-TEST_P(KeysProgramTest, WritesItsTextsAndEndsWithStatusZero)
+// Standard output byte for byte, nothing on standard error and the case's exit status.
+TEST_P(KeysProgramTest, WritesItsTextsAndEndsWithItsStatus)
 {
     const ProgramCase& expected = GetParam();
     int input[2];
@@ -114,7 +116,7 @@ TEST_P(KeysProgramTest, WritesItsTextsAndEndsWithStatusZero)
     close(error[0]);
     ASSERT_TRUE(status.has_value()) << "the program did not end; it wrote:\n" << written;
     ASSERT_TRUE(WIFEXITED(*status)) << "status " << *status;
-    EXPECT_EQ(0, WEXITSTATUS(*status));
+    EXPECT_EQ(expected.status, WEXITSTATUS(*status));
     EXPECT_EQ(expected.output, written);
     EXPECT_EQ("", errors);
 }
@@ -142,7 +144,8 @@ TEST(KeysEndOfInputTest, EndOfInputIsNoKeyAndTheProgramStillEnds)
     close(output[0]);
     ASSERT_TRUE(status.has_value()) << "the program hung at its end";
     ASSERT_TRUE(WIFEXITED(*status));
-    EXPECT_EQ(0, WEXITSTATUS(*status));
+    // The device option without a value is refused.
+    EXPECT_EQ(1, WEXITSTATUS(*status));
     EXPECT_EQ(std::string("\n") + Help, written);
 }
 

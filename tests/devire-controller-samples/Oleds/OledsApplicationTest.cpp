@@ -97,7 +97,8 @@ const std::vector<WalkCase> WalkCases = {
     {"FirstTakesTheNextWordAsNumber", {"first", "last", "9"}, 6, {0, 1, 2, 3, 4, 5}},
     {"FirstAtTheEndChangesNothing", {"first"}, 6, {2, 3, 4, 5, 6, 2}},
     {"FirstWithoutDigitsIsZero", {"first", "abc"}, 3, {0, 1, 2}},
-    {"FirstKeptInSixteenBits", {"first", "70000"}, 3, {4464}},
+    // 70000 is refused, not wrapped to 4464 (see the program's test).
+    {"FirstOfSixteenBits", {"first", "65535"}, 3, {65535}},
 };
 
 } // namespace

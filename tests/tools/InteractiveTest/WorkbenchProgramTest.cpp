@@ -75,6 +75,8 @@ struct OptionCase
     // In this order in standard output.
     std::vector<std::string> shown;
     std::vector<std::string> absent;
+    // Refused options end the program with 1.
+    int status = 0;
 };
 
 std::ostream& operator<<(std::ostream& os, const OptionCase& c)
@@ -102,18 +104,20 @@ const std::vector<OptionCase> OptionCases = {
     {"LayoutByNumber", {"layout", "5"}, {"SetLeds Train\n"}, {}},
     {"LayoutLastSelectsNothing", {"layout"}, {"HideFullscreen\n"}, {"SetLeds"}},
     {"NoMonitoringHasNoHeader", {"nomonitoring"}, {LayoutList}, {"handle   MODU"}},
+    // An icon number outside 16 bits is refused, not wrapped (65536 would be 0).
+    {"IconOutsideSixteenBitsIsRefused", {"icon", "65536"}, {"Invalid option icon 65536\n"}, {"SetIcons", Header}, 1},
 };
 
 } // namespace
 
-// Escape ends each run with status 0 and nothing on standard error.
+// Escape ends each run with status 0 (refused options end it with 1) and nothing on standard error.
 TEST_P(WorkbenchProgramTest, ShowsTheTextsOfItsOptions)
 {
     const OptionCase& c = GetParam();
     const ProgramRun run = RunWorkbench(c.arguments, "\033");
     ASSERT_TRUE(run.status.has_value()) << "the program did not end; it wrote:\n" << run.output;
     ASSERT_TRUE(WIFEXITED(*run.status)) << "status " << *run.status;
-    EXPECT_EQ(0, WEXITSTATUS(*run.status));
+    EXPECT_EQ(c.status, WEXITSTATUS(*run.status));
     std::size_t at = 0;
     for (const std::string& text : c.shown) {
         const std::size_t found = run.output.find(text, at);

@@ -146,6 +146,14 @@ const std::vector<ProgramCase> ProgramCases = {
      std::string("\n") + DeviceSyntax + "Tarnwick [/sector 0] [/count 255]\nBy default sectors: 2, 247, 127, 22, 1, 246\n",
      "", 0, 0},
     {"TarnwickEscapeWithoutModules", ORU_TARNWICK, {}, "\033", "\n", "", 0, 0},
+    // Refused options end the program with a nonzero status, not with the 0 of success.
+    {"TarnwickUnknownDevice", ORU_TARNWICK, {"device", "Q"}, "", std::string("\nUnknown device Q\n") + DeviceSyntax, "",
+     1, 0},
+    {"TarnwickDeviceWithoutValue", ORU_TARNWICK, {"device"}, "",
+     "\nTarnwick [/sector 0] [/count 255]\nBy default sectors: 2, 247, 127, 22, 1, 246\n", "", 1, 0},
+    // The detection time-out still runs out before the program ends.
+    {"SkivelDeviceWithoutValue", ORU_SKIVEL, {"device"}, "", std::string("\n") + SkivelHelp + KeysHelp,
+     "undefined parameter device", 1, 3},
     // Stop before the throw starts the exiting time-out, which finds no module disconnected.
     {"SkivelMissingPack", ORU_SKIVEL, {"missing.pack"}, "", "\n", "", 254, 3},
     {"SkivelUndefinedParameterAndNoPack", ORU_SKIVEL, {"/force"}, "", "\n", "undefined parameter /force", 254, 3},

@@ -175,6 +175,8 @@ struct SkivelOptions
     uint16_t count;
     bool blink, clear, force, verbose, monitoring, exportOn, dump;
     std::string errors;
+    int result = 0;
+    std::string output = "\n";
 };
 
 std::ostream& operator<<(std::ostream& os, const SkivelOptions& c)
@@ -207,6 +209,16 @@ const std::vector<SkivelOptions> SkivelOptionCases = {
     {"SectorAndCount", {"clear", "sector", "10", "count", "2"}, "", "", 10, 2, true, true, false, true, false, false, false,
      ""},
     {"CountWithoutNumberUnchanged", {"count", "force"}, "", "", 0, 0, true, false, true, true, false, false, false, ""},
+    // Numbers outside the option's range are refused, never wrapped: the sectors of the
+    // flash, and the 8 bits in which the erase takes the count.
+    {"LastSectorAndLargestCount", {"sector", "255", "count", "255"}, "", "", 255, 255, true, false, false, true, false,
+     false, false, ""},
+    {"SectorOutsideTheFlashIsRefused", {"sector", "256"}, "", "", 0, 0, true, false, false, true, false, false, false, "",
+     1, "\nInvalid option sector 256\n"},
+    {"SectorOf65536IsRefused", {"--sector", "65536"}, "", "", 0, 0, true, false, false, true, false, false, false, "", 1,
+     "\nInvalid option --sector 65536\n"},
+    {"CountAboveEightBitsIsRefused", {"clear", "count", "256"}, "", "", 0, 0, true, true, false, true, false, false, false,
+     "", 1, "\nInvalid option count 256\n"},
     {"DashesAndCase", {"-FORCE", "--Clear"}, "", "", 0, 0, true, true, true, true, false, false, false, ""},
     {"SlashIsNoPrefix", {"/force"}, "", "", 0, 0, true, false, false, true, false, false, false,
      "undefined parameter /force"},
@@ -225,9 +237,9 @@ TEST_P(SkivelOptionsTest, ParseSetsTheOptions)
     testing::internal::CaptureStdout();
     SkivelProbe application(arguments.Count(), arguments.Vector());
     testing::internal::CaptureStderr();
-    EXPECT_EQ(0, application.ParseOptions());
+    EXPECT_EQ(expected.result, application.ParseOptions());
     const std::string errors = testing::internal::GetCapturedStderr();
-    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(expected.output, testing::internal::GetCapturedStdout());
     EXPECT_EQ(expected.errors, errors);
     EXPECT_EQ(expected.pack, application._packPath);
     EXPECT_EQ(expected.bitmap, application._bitmapPath);
@@ -253,6 +265,8 @@ struct TarnwickOptions
     std::vector<std::string> arguments;
     uint16_t screen, sector, count;
     bool blink, monitoring, verbose, crc;
+    int result = 0;
+    std::string output = "\n";
 };
 
 std::ostream& operator<<(std::ostream& os, const TarnwickOptions& c)
@@ -274,6 +288,14 @@ const std::vector<TarnwickOptions> TarnwickOptionCases = {
     {"MonitoringWithoutValue", {"//monitoring"}, 0, 0, 255, true, true, false, true},
     {"BlinkOffAndScreen", {"BLINK", "0", "screen", "7"}, 7, 0, 255, false, false, false, true},
     {"UnknownSkipped", {"nonsense", "sector", "9"}, 0, 9, 255, true, false, false, true},
+    // Numbers outside 16 bits are refused, never wrapped (sector 65536 would be 0, the default list).
+    {"SixteenBitValues", {"sector", "65535", "count", "65535", "screen", "65535"}, 65535, 65535, 65535, true, false, false,
+     true},
+    {"SectorOf65536IsRefused", {"sector", "65536"}, 0, 0, 255, true, false, false, true, 1,
+     "\nInvalid option sector 65536\n"},
+    {"NegativeCountIsRefused", {"-count", "-1"}, 0, 0, 255, true, false, false, true, 1, "\nInvalid option -count -1\n"},
+    {"ScreenAboveSixteenBitsIsRefused", {"screen", "70000", "sector", "3"}, 0, 3, 255, true, false, false, true, 1,
+     "\nInvalid option screen 70000\n"},
 };
 
 } // namespace
@@ -284,8 +306,8 @@ TEST_P(TarnwickOptionsTest, ParseSetsTheOptions)
     Arguments arguments(expected.arguments);
     testing::internal::CaptureStdout();
     TarnwickProbe application(arguments.Count(), arguments.Vector());
-    EXPECT_EQ(0, application.ParseOptions());
-    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(expected.result, application.ParseOptions());
+    EXPECT_EQ(expected.output, testing::internal::GetCapturedStdout());
     EXPECT_EQ(expected.screen, application._screen);
     EXPECT_EQ(expected.sector, application._sector);
     EXPECT_EQ(expected.count, application._count);

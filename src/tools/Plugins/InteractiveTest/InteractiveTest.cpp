@@ -20,6 +20,7 @@
 #include "Oru/DevireController/Features/OledFeature.h"
 #include "Oru/DevireController/Features/SystemColor.h"
 #include "Oru/DevireController/Features/SystemPalette.h"
+#include "Oru/Wy/Core/DecimalOption.h"
 #include "Oru/Wy/Core/Exception.h"
 #include "Oru/Wy/Core/Logging/LogMacros.h"
 
@@ -86,6 +87,7 @@ int InteractiveTest::Parse(int argc, char** argv)
     if (argc < 2 || argv == nullptr)
         return 0;
     uint16_t icon = 0;
+    bool refused = false;
     for (int i = 1; i < argc; ++i) {
         const char* const option = OptionText(argv[i]);
         if (strncasecmp(option, "layout", 6) == 0) {
@@ -94,8 +96,11 @@ int InteractiveTest::Parse(int argc, char** argv)
             else if (i + 1 < argc)
                 _layouts.SetCurrent(argv[++i]);
         } else if (strcasecmp(option, "iconIndex") == 0 || strcasecmp(option, "icon") == 0) {
+            // An icon number outside 16 bits is refused, not wrapped.
+            if (i + 1 < argc && !Oru::Wy::Core::ReadDecimal(argv[i + 1], icon))
+                refused = RefuseOption(std::string(argv[i]) + " " + argv[i + 1]) != 0;
             if (i + 1 < argc)
-                icon = static_cast<uint16_t>(std::strtoul(argv[++i], nullptr, 10));
+                ++i;
         } else if (strcasecmp(option, "monitoring") == 0) {
             _monitoring = true;
         } else if (strcasecmp(option, "nomonitoring") == 0) {
@@ -103,7 +108,8 @@ int InteractiveTest::Parse(int argc, char** argv)
         }
     }
     SetIconIndex(icon);
-    return Application::Parse(argc, argv);
+    const int result = Application::Parse(argc, argv);
+    return refused ? 1 : result;
 }
 
 int InteractiveTest::Initialize()

@@ -2,9 +2,9 @@
 #include "Skivel/ProgressFile.h"
 
 #include "Oru/Wy/Core/BaseException.h"
+#include "Oru/Wy/Qt/Core/Files/PrivateFiles.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -46,16 +46,7 @@ ProgressFile::ProgressFile(std::string path) : _path(std::move(path)) {}
 
 int ProgressFile::Open(int flags) const
 {
-    // O_NONBLOCK keeps a FIFO in the file's place from blocking the open.
-    const int fd = open(_path.c_str(), flags | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, 0644);
-    if (fd < 0)
-        return -1;
-    struct stat status {};
-    if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
-        close(fd);
-        return -1;
-    }
-    return fd;
+    return Oru::Wy::Qt::Core::OpenRegularFile(_path, flags, 0644, Oru::Wy::Qt::Core::FileAccess::Any);
 }
 
 void ProgressFile::Write(const std::string& text)

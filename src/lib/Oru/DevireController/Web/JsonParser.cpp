@@ -6,7 +6,18 @@
 
 namespace Oru::DevireController {
 
-JsonParser::JsonParser() : _reader(Json::CharReaderBuilder().newCharReader())
+namespace {
+
+std::unique_ptr<Json::CharReader> NewReader()
+{
+    Json::CharReaderBuilder builder;
+    builder["stackLimit"] = JsonParser::MaxNesting;
+    return std::unique_ptr<Json::CharReader>(builder.newCharReader());
+}
+
+} // namespace
+
+JsonParser::JsonParser() : _reader(NewReader())
 {
 }
 
@@ -19,7 +30,12 @@ Json::Value JsonParser::ParseRestRequest(const std::string& text)
     bool parsed = false;
     {
         Oru::Wy::Core::MutexLock lock(_mutex);
-        parsed = _reader->parse(text.data(), text.data() + text.size(), &value, &errors);
+        try {
+            parsed = _reader->parse(text.data(), text.data() + text.size(), &value, &errors);
+        } catch (const Json::Exception& e) {
+            // The nesting limit is raised, not reported.
+            errors = e.what();
+        }
     }
     if (!parsed)
         throw DevireControllerException(ORU_SOURCE_INFO,

@@ -14,10 +14,15 @@ namespace Oru::DevireController {
 class JsonParser
 {
 public:
+    // The deepest nesting of arrays and objects read: the reader recurses once
+    // per level, and a civetweb worker's stack holds about 100 KB.
+    static constexpr int MaxNesting = 32;
+
     JsonParser();
 
     // A null value for an empty text; DevireControllerException "Unable to parse
-    // request to JSON ", the reader's errors, " " and the quoted text otherwise.
+    // request to JSON ", the reader's errors, " " and the quoted text otherwise,
+    // also for a text nested deeper than MaxNesting.
     Json::Value ParseRestRequest(const std::string& text);
     static std::string JsonToString(const Json::Value& value);
 

@@ -57,16 +57,31 @@ private:
 
 } // namespace
 
-int openFB(const char* path, int flags)
+namespace {
+
+// The device of `path`, else of FRAMEBUFFER, else /dev/fb0.
+const char* DevicePath(const char* path)
 {
     if (!path) {
         path = std::getenv("FRAMEBUFFER");
         if (!path)
             path = "/dev/fb0";
     }
+    return path;
+}
+
+} // namespace
+
+int openFB(const char* path, int flags)
+{
+    path = DevicePath(path);
     const int fd = open(path, flags | O_CLOEXEC);
-    if (fd < 0)
-        std::fprintf(stderr, "open %s: %s\n", path, std::strerror(errno));
+    if (fd < 0) {
+        // Kept for the caller past the report.
+        const int error = errno;
+        std::fprintf(stderr, "open %s: %s\n", path, std::strerror(error));
+        errno = error;
+    }
     return fd;
 }
 
@@ -141,11 +156,22 @@ int PrintInfo()
     return closeFB(fd);
 }
 
-FrameBuffer::FrameBuffer(const char* path, int flags) : _fd(openFB(path, flags)), _map(nullptr), _owner(true) {}
+FrameBuffer::FrameBuffer(const char* path, int flags) : _fd(openFB(path, flags)), _map(nullptr), _owner(true)
+{
+    if (_fd < 0)
+        _openError = std::string("open ") + DevicePath(path) + ": " + std::strerror(errno);
+}
 
 FrameBuffer::~FrameBuffer()
 {
     Close();
+}
+
+void FrameBuffer::CheckOpen() const
+{
+    // The open's cause, not the "Bad file descriptor" of the call on -1 that would follow.
+    if (_fd < 0 && !_openError.empty())
+        throw ResourcesLibraryException(ORU_SOURCE_INFO, _openError);
 }
 
 void FrameBuffer::Close()
@@ -158,6 +184,7 @@ void FrameBuffer::Close()
 
 ImageInfo FrameBuffer::Info() const
 {
+    CheckOpen();
     fb_var_screeninfo var{};
     fb_fix_screeninfo fix{};
     getVarScreenInfo(_fd, &var);
@@ -192,6 +219,7 @@ bool FrameBuffer::Save(const std::string& filePath, FileFormat format)
     // The path is not a pattern: a '%' in it must not reach the numbered naming.
     const auto output = Image::Output::Create(format, "", "%04u");
     PRECONDITION(output);
+    CheckOpen();
     fb_var_screeninfo var{};
     fb_fix_screeninfo fix{};
     getVarScreenInfo(_fd, &var);
@@ -211,6 +239,7 @@ std::vector<uint8_t> FrameBuffer::Compress(FileFormat format)
 {
     const auto output = Image::Output::Create(format, "", "%04u");
     PRECONDITION(output);
+    CheckOpen();
     fb_var_screeninfo var{};
     fb_fix_screeninfo fix{};
     getVarScreenInfo(_fd, &var);
@@ -225,6 +254,7 @@ std::vector<uint8_t> FrameBuffer::Compress(FileFormat format)
 
 void FrameBuffer::Display(const ImageInfo& info, const void* data)
 {
+    CheckOpen();
     fb_var_screeninfo var{};
     fb_fix_screeninfo fix{};
     getVarScreenInfo(_fd, &var);

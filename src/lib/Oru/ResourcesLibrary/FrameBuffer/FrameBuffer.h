@@ -55,8 +55,12 @@ public:
 private:
     // The capture geometry, checked against the device's line length and memory size.
     static Image::ImageInfo CaptureInfo(const fb_var_screeninfo& var, const fb_fix_screeninfo& fix);
+    // Throws the open's failure ("open /dev/fb0: No such file or directory") when the device did not open.
+    void CheckOpen() const;
 
     int _fd;
+    // Empty unless the constructor's open failed.
+    std::string _openError;
     // The latest mapping, recorded only; operations on several threads unmap their own.
     std::atomic<void*> _map;
     bool _owner;

@@ -4,6 +4,8 @@
 #include "Oru/ResourcesLibrary/ResourcesLibraryException.h"
 #include "Oru/Wy/Core/Exception.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -28,6 +30,42 @@ uint64_t FileRowLength(int64_t width, uint32_t bits)
 [[noreturn]] void Fail(const std::string& message)
 {
     throw ResourcesLibraryException(ORU_SOURCE_INFO, message);
+}
+
+// The bytes between the read position and the end of a stream that can seek, else
+// UINT64_MAX; the read position is kept.
+uint64_t Remaining(std::istream& stream)
+{
+    const std::istream::pos_type here = stream.tellg();
+    if (here == std::istream::pos_type(-1))
+        return UINT64_MAX;
+    stream.seekg(0, std::ios::end);
+    const std::istream::pos_type end = stream.tellg();
+    stream.clear();
+    stream.seekg(here);
+    // A device that seeks to 0 (such as /dev/zero) tells nothing of its size.
+    if (end == std::istream::pos_type(-1) || end < here)
+        return UINT64_MAX;
+    return static_cast<uint64_t>(end - here);
+}
+
+// Up to `size` bytes of the stream. The sizes come from the file's header: the buffer holds
+// no more than the stream has left, and grows with what arrives when the stream cannot tell.
+std::vector<uint8_t> ReadAvailable(std::istream& stream, uint64_t size)
+{
+    constexpr uint64_t firstStep = 64 * 1024;
+    uint64_t wanted = std::min(size, Remaining(stream));
+    std::vector<uint8_t> bytes;
+    while (bytes.size() < wanted) {
+        const uint64_t have = bytes.size();
+        const uint64_t step = std::min(wanted - have, std::max<uint64_t>(have, firstStep));
+        bytes.resize(static_cast<size_t>(have + step));
+        const size_t read = Input::RawRead(stream, bytes.data() + have, static_cast<size_t>(step));
+        bytes.resize(static_cast<size_t>(have + read));
+        if (read < step)
+            break;
+    }
+    return bytes;
 }
 
 } // namespace
@@ -56,10 +94,9 @@ std::vector<uint8_t> BmpInput::RawReadHeader(std::istream& stream)
     const int64_t length = int64_t{file.dataOffset} - int64_t{sizeof(BITMAPFILEHEADER)};
     if (length < static_cast<int64_t>(sizeof(BITMAPINFOHEADER)))
         Fail("Bmp file header too small " + std::to_string(length));
-    std::vector<uint8_t> header(static_cast<size_t>(length));
-    const size_t read = RawRead(stream, header.data(), header.size());
-    if (read < header.size())
-        Fail("Bmp header too small " + std::to_string(read));
+    std::vector<uint8_t> header = ReadAvailable(stream, static_cast<uint64_t>(length));
+    if (header.size() < static_cast<uint64_t>(length))
+        Fail("Bmp header too small " + std::to_string(header.size()));
     BITMAPINFOHEADER info;
     std::memcpy(&info, header.data(), sizeof info);
     if (static_cast<uint64_t>(length) < uint64_t{info.headerSize} + 4 * uint64_t{info.colorsUsed})
@@ -133,6 +170,7 @@ MutableImage BmpInput::ReadData(std::istream& stream, const BITMAPINFOHEADER& he
     const uint32_t bits = uint32_t{header.planes} * header.bitCount;
     const uint64_t fileRow = FileRowLength(info.width, bits);
     const uint64_t dataSize = fileRow * static_cast<uint64_t>(info.height);
+    // No pixel memory before the file has shown that it holds the pixel data.
     MutableImage image(info);
 
     uint8_t firstColor[4];
@@ -141,10 +179,9 @@ MutableImage BmpInput::ReadData(std::istream& stream, const BITMAPINFOHEADER& he
     const bool bottomUp = header.height >= 0;
 
     if (bits == 4) {
-        std::vector<uint8_t> pixels(dataSize, 0);
-        const size_t read = RawRead(stream, pixels.data(), pixels.size());
-        if (read < pixels.size())
-            Fail("Cannot read image data " + std::to_string(read) + "/" + std::to_string(dataSize));
+        const std::vector<uint8_t> pixels = ReadAvailable(stream, dataSize);
+        if (pixels.size() < dataSize)
+            Fail("Cannot read image data " + std::to_string(pixels.size()) + "/" + std::to_string(dataSize));
         image.GetLine(0);
         image.Copy(pixels.data(), static_cast<uint32_t>(pixels.size()));
         if (whiteFirst)
@@ -157,10 +194,9 @@ MutableImage BmpInput::ReadData(std::istream& stream, const BITMAPINFOHEADER& he
     static constexpr uint8_t blackFirst[4] = {0x00, 0x0F, 0xF0, 0xFF};
     static constexpr uint8_t whiteFirstTable[4] = {0xFF, 0xF0, 0x0F, 0x00};
     const uint8_t* table = whiteFirst ? whiteFirstTable : blackFirst;
-    std::vector<uint8_t> scratch(dataSize, 0);
-    const size_t read = RawRead(stream, scratch.data(), scratch.size());
-    if (read < scratch.size())
-        Fail("Cannot read image data " + std::to_string(read) + "/" + std::to_string(dataSize));
+    const std::vector<uint8_t> scratch = ReadAvailable(stream, dataSize);
+    if (scratch.size() < dataSize)
+        Fail("Cannot read image data " + std::to_string(scratch.size()) + "/" + std::to_string(dataSize));
     for (int32_t y = 0; y < info.height; ++y) {
         const int64_t sourceRow = bottomUp ? info.height - 1 - y : y;
         const uint8_t* source = scratch.data() + static_cast<uint64_t>(sourceRow) * fileRow;

@@ -4,6 +4,7 @@
 #include "Oru/ResourcesLibrary/Image/NamingPattern.h"
 #include "Oru/ResourcesLibrary/Image/Output.h"
 #include "Oru/Wy/Core/AsciiCompare.h"
+#include "Oru/Wy/Core/DecimalOption.h"
 #include "Oru/Wy/Core/Exception.h"
 #include "Oru/Wy/Core/Path.h"
 
@@ -221,7 +222,9 @@ int FileNaming::Parse(int argc, char** argv, bool otherOptions)
         if (option == "index") {
             if (!hasNext)
                 return ShowSyntax("index, missing value");
-            index = static_cast<uint32_t>(std::strtol(argv[++i], nullptr, 10));
+            // A number outside 32 bits (-1 among them) is refused, not wrapped.
+            if (!Oru::Wy::Core::ReadDecimal(argv[++i], index))
+                return ShowSyntax(option.c_str());
         } else if (option == "format") {
             if (!hasNext)
                 return ShowSyntax("format, missing value");

@@ -65,7 +65,9 @@ void MutableImage::ImplaceFlipVertical()
 
 void MutableImage::ImplaceFlipVertical(std::vector<uint8_t>& data, int stride, int height)
 {
-    if (height < 2)
+    // Rows without bytes (an image without columns) have nothing to swap, and
+    // their data may have no storage at all.
+    if (height < 2 || stride == 0)
         return;
     PRECONDITION(stride >= 0 && static_cast<uint64_t>(stride) * static_cast<uint64_t>(height) <= data.size());
     const auto rowSize = static_cast<size_t>(stride);

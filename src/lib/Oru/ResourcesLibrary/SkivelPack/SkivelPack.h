@@ -1,4 +1,4 @@
-// An OLED flash pack file loaded whole and cut into its icon and screen sectors.
+// An OLED flash pack file loaded whole (at most the OLED flash's size) and cut into its icon and screen sectors.
 #pragma once
 
 #include "Oru/ResourcesLibrary/SkivelPack/SkivelHeader.h"
@@ -18,9 +18,10 @@ public:
     using ByteIterator = std::vector<uint8_t>::const_iterator;
 
     // Reads the pack file at `path`: its header sector, then as many icon sectors and screen
-    // sectors as the header announces, which must be the whole file. A file that cannot be
-    // read, is shorter than a sector, or fails a check of the header or of the size leaves
-    // the pack as it was.
+    // sectors as the header announces, which must be the whole file. Only a regular file is
+    // read ("Icons file not found" else), and no more of it than the OLED flash holds. A file
+    // that cannot be read, is shorter than a sector or larger than the flash, or fails a
+    // check of the header or of the size leaves the pack as it was.
     void Load(const std::string& path);
 
     // Sets the header from the first sector of a pack's bytes.

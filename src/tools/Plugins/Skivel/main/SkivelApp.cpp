@@ -12,6 +12,7 @@
 #include "Oru/ResourcesLibrary/Image/ImageFormat.h"
 #include "Oru/ResourcesLibrary/Image/Input.h"
 #include "Oru/ResourcesLibrary/ResourcesLibraryException.h"
+#include "Oru/Wy/Core/DecimalOption.h"
 #include "Oru/Wy/Core/Logging/LogMacros.h"
 
 #include <termios.h>
@@ -64,6 +65,16 @@ bool On(const char* value)
     return std::strtol(value, nullptr, 10) != 0;
 }
 
+// A number in minimum..maximum into a 16-bit option; false leaves the option as it was.
+bool ReadDecimal(const char* text, int64_t minimum, int64_t maximum, uint16_t& option)
+{
+    int64_t value = 0;
+    if (!Oru::Wy::Core::ReadDecimal(text, minimum, maximum, value))
+        return false;
+    option = static_cast<uint16_t>(value);
+    return true;
+}
+
 } // namespace
 
 SkivelApp::SkivelApp(int argc, char** argv, std::string progressPath,
@@ -99,6 +110,7 @@ SkivelApp::~SkivelApp()
 int SkivelApp::Parse(int argc, char** argv)
 {
     const int result = Application::Parse(argc, argv);
+    bool refused = false;
     for (int i = 1; argv != nullptr && i < argc && argv[i] != nullptr; ++i) {
         const std::string argument = argv[i];
         std::size_t skip = 0;
@@ -122,10 +134,15 @@ int SkivelApp::Parse(int argc, char** argv)
         } else if (word == "blink") {
             flag(_blink);
         } else if (word == "sector") {
-            _sector = nextIsNumber ? static_cast<uint16_t>(std::strtoul(argv[++i], nullptr, 10)) : 2;
+            // A sector of the flash; a number outside it is refused, not wrapped.
+            if (!nextIsNumber)
+                _sector = 2;
+            else if (!ReadDecimal(argv[++i], 0, OledPackHeader::MaxSectorCount - 1, _sector))
+                refused = RefuseOption(argument + " " + argv[i]) != 0;
         } else if (word == "count") {
-            if (nextIsNumber)
-                _count = static_cast<uint16_t>(std::strtoul(argv[++i], nullptr, 10));
+            // The erase takes the count in 8 bits.
+            if (nextIsNumber && !ReadDecimal(argv[++i], 0, UINT8_MAX, _count))
+                refused = RefuseOption(argument + " " + argv[i]) != 0;
         } else if (word == "clear") {
             _clear = true;
         } else if (word == "force") {
@@ -140,7 +157,7 @@ int SkivelApp::Parse(int argc, char** argv)
                 std::cerr << "undefined parameter " << argument;
         }
     }
-    return result;
+    return refused ? 1 : result;
 }
 
 void SkivelApp::ShowHelp()

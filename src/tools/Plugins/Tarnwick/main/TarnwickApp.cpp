@@ -5,6 +5,7 @@
 #include "Oru/DevireController/Features/ILedsFeature.h"
 #include "Oru/DevireController/Features/SystemColor.h"
 #include "Oru/DevireController/Features/SystemPalette.h"
+#include "Oru/Wy/Core/DecimalOption.h"
 #include "Oru/Wy/Core/Logging/LogMacros.h"
 
 #include "Skivel/SkivelProgress.h"
@@ -34,6 +35,7 @@ TarnwickApp::~TarnwickApp()
 int TarnwickApp::Parse(int argc, char** argv)
 {
     const int result = Application::Parse(argc, argv);
+    bool refused = false;
     for (int i = 1; argv != nullptr && i < argc && argv[i] != nullptr; ++i) {
         std::string word = argv[i];
         std::size_t skip = 0;
@@ -51,6 +53,16 @@ int TarnwickApp::Parse(int argc, char** argv)
         const auto number = [&](unsigned long otherwise) {
             return hasValue ? std::strtoul(argv[++i], nullptr, 10) : otherwise;
         };
+        // A 16-bit option: a value outside 16 bits is refused, not wrapped.
+        const auto number16 = [&](uint16_t& option, uint16_t otherwise) {
+            if (!hasValue) {
+                option = otherwise;
+                return;
+            }
+            const std::string typed = std::string(argv[i]) + " " + argv[i + 1];
+            if (!Oru::Wy::Core::ReadDecimal(argv[++i], option))
+                refused = RefuseOption(typed) != 0;
+        };
         // The next argument whatever it begins with; on when there is none.
         const auto any = [&](bool& option) { option = hasNext ? std::strtol(argv[++i], nullptr, 10) != 0 : true; };
         if (word == "monitoring")
@@ -60,15 +72,15 @@ int TarnwickApp::Parse(int argc, char** argv)
         else if (word == "blink")
             any(_blink);
         else if (word == "screen")
-            _screen = static_cast<uint16_t>(number(0));
+            number16(_screen, 0);
         else if (word == "sector")
-            _sector = static_cast<uint16_t>(number(2));
+            number16(_sector, 2);
         else if (word == "count")
-            _count = static_cast<uint16_t>(number(1));
+            number16(_count, 1);
         else if (word == "crc")
             _crc = number(1) != 0;
     }
-    return result;
+    return refused ? 1 : result;
 }
 
 void TarnwickApp::ShowHelp()

@@ -4,6 +4,7 @@
 #include "support/LoopbackHttpClient.h"
 #include "support/LoopbackWebSocketClient.h"
 #include "support/OsVersionFile.h"
+#include "support/PrivateMounts.h"
 #include "support/TemporaryFolder.h"
 #include "support/TextFiles.h"
 
@@ -19,6 +20,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -36,12 +38,27 @@ using Oru::Testing::LoopbackWebSocketClient;
 using ::testing::HasSubstr;
 using ::testing::Not;
 
-// One run of the program; its standard output and error go to one pipe.
+// One run of the program; its standard output and error go to one pipe. It
+// runs in a mount namespace of its own with a temporary folder over /var/log,
+// where its default log folder lies. Unless the arguments name a screenshot
+// folder (or the run keeps every default), it gets a temporary one.
 class Simulator
 {
 public:
-    explicit Simulator(std::vector<std::string> arguments)
+    enum class Folders
     {
+        Temporary,
+        Defaults,
+    };
+
+    explicit Simulator(std::vector<std::string> arguments, Folders folders = Folders::Temporary)
+    {
+        const std::vector<Oru::Testing::BindMount> mounts{{_varLog.Path().string(), "/var/log"}};
+        const bool named = std::any_of(arguments.begin(), arguments.end(), [](const std::string& argument) {
+            return argument.rfind("--screenshot-folder", 0) == 0;
+        });
+        if (folders == Folders::Temporary && !named)
+            arguments.insert(arguments.end(), {"--screenshot-folder", (_varLog.Path() / "screenshot").string()});
         arguments.insert(arguments.begin(), ORU_PANEL_SIMULATOR);
         std::vector<char*> argv;
         for (auto& argument : arguments)
@@ -56,6 +73,10 @@ public:
             dup2(pipeEnds[1], 2);
             close(pipeEnds[0]);
             close(pipeEnds[1]);
+            if (const char* failed = Oru::Testing::EnterPrivateMounts(mounts, "")) {
+                perror(failed);
+                _exit(126);
+            }
             execv(argv[0], argv.data());
             _exit(127);
         }
@@ -119,6 +140,8 @@ public:
 
     void Signal(int signal) { kill(_pid, signal); }
     const std::string& Output() const { return _text; }
+    // What the run wrote below /var/log.
+    std::filesystem::path VarLog() const { return _varLog.Path(); }
 
 private:
     enum class Read
@@ -141,6 +164,7 @@ private:
         return Read::Data;
     }
 
+    const Oru::Testing::TemporaryFolder _varLog{"panel-simulator-var-log"};
     pid_t _pid = -1;
     int _output = -1;
     std::string _text;
@@ -188,19 +212,21 @@ TEST(PanelSimulatorEndToEndTest, OptionsAreCheckedBeforeAnythingStarts)
         {"negative port", {"--port", "-1"}, 2, "\"-1\" is not a port number"},
         {"value missing", {"--port"}, 2, "--port needs a value"},
         {"empty address", {"--address="}, 2, "--address: empty"},
+        {"address out of range", {"--address", "999.1.1.1"}, 2, "--address: \"999.1.1.1\" is not an IPv4 address"},
+        {"host name as address", {"--address=localhost"}, 2, "--address: \"localhost\" is not an IPv4 address"},
         {"empty log folder", {"--log-folder", ""}, 2, "--log-folder: empty"},
         {"empty screenshot folder", {"--screenshot-folder="}, 2, "--screenshot-folder: empty"},
         {"help", {"--help"}, 0, "usage: panel-simulator [--modules LETTERS]"},
     };
     for (const auto& c : cases) {
-        Simulator simulator(c.arguments);
+        Simulator simulator(c.arguments, Simulator::Folders::Defaults);
         EXPECT_EQ(c.exitCode, simulator.Wait()) << c.name;
         EXPECT_THAT(simulator.Output(), HasSubstr(c.output)) << c.name;
         EXPECT_THAT(simulator.Output(), HasSubstr("usage:")) << c.name;
     }
 }
 
-// A port another server holds: the program says why and ends with 1.
+// A port another server holds: the program names it, says what to do and ends with 1.
 TEST(PanelSimulatorEndToEndTest, TakenPortEndsTheProgram)
 {
     const Oru::Testing::OsVersionFile osVersion;
@@ -209,7 +235,9 @@ TEST(PanelSimulatorEndToEndTest, TakenPortEndsTheProgram)
     ASSERT_NE(0, port) << first.Output();
     Simulator second({"--port", std::to_string(port)});
     EXPECT_EQ(1, second.Wait());
-    EXPECT_THAT(second.Output(), HasSubstr("panel-simulator: "));
+    EXPECT_THAT(second.Output(), HasSubstr("panel-simulator: cannot listen on 127.0.0.1:" + std::to_string(port) +
+                                           ": port " + std::to_string(port) + " is taken"));
+    EXPECT_THAT(second.Output(), HasSubstr("--port 0 picks a free one"));
     EXPECT_THAT(second.Output(), Not(HasSubstr("serving")));
     first.Signal(SIGTERM);
     EXPECT_EQ(0, first.Wait()) << first.Output();
@@ -278,28 +306,130 @@ INSTANTIATE_TEST_SUITE_P(
                               "E", SIGTERM}),
     [](const ::testing::TestParamInfo<RunCase>& info) { return std::string(info.param.name); });
 
+// GET /exit answers, stops the server and so ends the program with status 0.
+TEST(PanelSimulatorEndToEndTest, ExitEndsTheProgram)
+{
+    const Oru::Testing::OsVersionFile osVersion;
+    Simulator simulator({"--port", "0", "--modules", "E"});
+    const int port = simulator.Port();
+    ASSERT_NE(0, port) << simulator.Output();
+    EXPECT_EQ("Bye!", Request(port, "GET", "/exit").body);
+    EXPECT_EQ(0, simulator.Wait()) << simulator.Output();
+    EXPECT_THAT(simulator.Output(), HasSubstr("stopping (the server stopped on GET /exit)"));
+}
+
+// The listings advertise the address it listens on, and the default web directory.
+TEST(PanelSimulatorEndToEndTest, RoutesAdvertiseTheListeningAddress)
+{
+    const Oru::Testing::OsVersionFile osVersion;
+    Simulator simulator({"--port", "0", "--modules", "E"});
+    const int port = simulator.Port();
+    ASSERT_NE(0, port) << simulator.Output();
+    const std::string origin = "http://127.0.0.1:" + std::to_string(port);
+    const std::string routes = Request(port, "GET", "/routes").body;
+    EXPECT_THAT(routes, ::testing::StartsWith("Browse files at " + origin + " /tmp\n"));
+    EXPECT_THAT(routes, HasSubstr("GET " + origin + "/versions\n"));
+    EXPECT_THAT(routes, HasSubstr("WebSocket ws://127.0.0.1:" + std::to_string(port) + "/controller/events"));
+    EXPECT_THAT(Request(port, "GET", "/home").body, HasSubstr("<a href = \"" + origin + "/\"</a>http ->/tmp"));
+    simulator.Signal(SIGTERM);
+    EXPECT_EQ(0, simulator.Wait()) << simulator.Output();
+}
+
+// Switching the test driver off closes the event socket's clients with a close
+// frame; once it is on again, a client that connects again receives events.
+TEST(PanelSimulatorEndToEndTest, EventClientsAreClosedWhenTheTestDriverGoesOff)
+{
+    const Oru::Testing::OsVersionFile osVersion;
+    Simulator simulator({"--port", "0", "--modules", "E"});
+    const int port = simulator.Port();
+    ASSERT_NE(0, port) << simulator.Output();
+    LoopbackWebSocketClient before;
+    ASSERT_TRUE(before.Connect(port, "/controller/events")) << before.HandshakeAnswer();
+    ASSERT_EQ("Devire Websocket ready", before.Read()->payload);
+
+    EXPECT_EQ("OK", Request(port, "PATCH", "/controller/auto?off").body);
+    std::optional<LoopbackWebSocketClient::Frame> frame;
+    // Buttons documents of the first write passes may come before the close frame.
+    do
+        frame = before.Read();
+    while (frame && frame->opcode != 0x8);
+    ASSERT_TRUE(frame) << "no close frame";
+    EXPECT_EQ(std::string("\x03\xE9", 2), frame->payload);
+    before.SendClose();
+    EXPECT_TRUE(before.WaitClosed());
+    LoopbackWebSocketClient during;
+    EXPECT_FALSE(during.Connect(port, "/controller/events"));
+
+    EXPECT_EQ("OK", Request(port, "PATCH", "/controller/auto?on").body);
+    LoopbackWebSocketClient after;
+    ASSERT_TRUE(after.Connect(port, "/controller/events")) << after.HandshakeAnswer();
+    ASSERT_EQ("Devire Websocket ready", after.Read()->payload);
+    EXPECT_EQ("1\n", Request(port, "POST", "/controller/input/key?Menu").body);
+    bool ticketSeen = false;
+    for (int i = 0; i < 20 && !ticketSeen; ++i) {
+        frame = after.Read();
+        ASSERT_TRUE(frame) << "message " << i;
+        ticketSeen = frame->payload.find("\"_type\":\"ticket\"") != std::string::npos;
+    }
+    EXPECT_TRUE(ticketSeen);
+    simulator.Signal(SIGTERM);
+    EXPECT_EQ(0, simulator.Wait()) << simulator.Output();
+}
+
 // Without options it serves on 127.0.0.1:52720.
 TEST(PanelSimulatorEndToEndTest, DefaultsServeOnTheFixedLoopbackPort)
 {
     ASSERT_TRUE(Oru::Testing::WaitUntilThePortIsFree(Oru::Testing::FixedPort)) << "52720 stayed taken";
     const Oru::Testing::OsVersionFile osVersion;
-    Simulator simulator({});
+    Simulator simulator({}, Simulator::Folders::Defaults);
     ASSERT_TRUE(simulator.WaitFor(std::regex("serving http://127\\.0\\.0\\.1:52720 with modules E,A,B,C,D\n")))
         << simulator.Output();
     EXPECT_EQ("HTTP/1.1 200 OK", Request(Oru::Testing::FixedPort, "GET", "/controller/auto").statusLine);
     simulator.Signal(SIGINT);
     EXPECT_EQ(0, simulator.Wait()) << simulator.Output();
+    EXPECT_THAT(Oru::Testing::ReadFile(simulator.VarLog() / "ORULogs/pmx-wyn/devire/devire.all.log"),
+                HasSubstr("serving http://127.0.0.1:52720 with modules E,A,B,C,D\n"));
 }
 
 // Without the OS version file the public web services cannot be made: the
-// program says why, ends with 1 and serves nothing.
+// program names the setting, ends with 1 and serves nothing.
 TEST(PanelSimulatorEndToEndTest, MissingOsVersionFileEndsTheProgram)
 {
-    unsetenv("osVersionFilePath");
-    Simulator simulator({"--port", "0"});
+    const Oru::Testing::TemporaryFolder folder("panel-simulator");
+    const std::string logFolder = (folder.Path() / "log").string();
+    struct Case
+    {
+        const char* value;
+        const char* output;
+    };
+    const Case cases[] = {
+        {nullptr, "panel-simulator: the environment variable osVersionFilePath is not set: it names the OS version file"},
+        {"", "panel-simulator: the environment variable osVersionFilePath is not set"},
+        {"etc/debian_version", "panel-simulator: osVersionFilePath \"etc/debian_version\" is not an absolute path"},
+    };
+    for (const Case& c : cases) {
+        if (c.value == nullptr)
+            unsetenv("osVersionFilePath");
+        else
+            setenv("osVersionFilePath", c.value, 1);
+        Simulator simulator({"--port", "0", "--log-folder", logFolder});
+        EXPECT_EQ(1, simulator.Wait()) << c.output;
+        EXPECT_THAT(simulator.Output(), HasSubstr(c.output));
+        EXPECT_THAT(simulator.Output(), Not(HasSubstr("serving")));
+    }
+}
+
+// A log folder that cannot be made is named with the option that chooses another.
+TEST(PanelSimulatorEndToEndTest, LogFolderThatCannotBeMadeEndsTheProgram)
+{
+    const Oru::Testing::OsVersionFile osVersion;
+    const Oru::Testing::TemporaryFolder folder("panel-simulator");
+    std::ofstream(folder.Path() / "file") << "x";
+    const std::string below = (folder.Path() / "file" / "log").string();
+    Simulator simulator({"--port", "0", "--log-folder", below});
     EXPECT_EQ(1, simulator.Wait());
-    EXPECT_THAT(simulator.Output(), HasSubstr("panel-simulator: PreCondition !filePath.empty() Missing filePath"));
-    EXPECT_THAT(simulator.Output(), Not(HasSubstr("serving")));
+    EXPECT_THAT(simulator.Output(), HasSubstr("panel-simulator: cannot make the folder " + below + ": "));
+    EXPECT_THAT(simulator.Output(), HasSubstr("choose another with --log-folder"));
 }
 
 namespace {
@@ -401,16 +531,48 @@ TEST_F(PanelSimulatorServicesTest, ButtonsAndLeds)
     EXPECT_THAT(bad.body, HasSubstr("Invalid color nope"));
 }
 
-// The markers answer the log bytes between begin and end; the simulator
-// logs nothing itself, so they are what the test appended.
+// The simulator logs into the log folder's file, which the log routes read;
+// the markers answer the log bytes between begin and end: the simulator's
+// own records of both and what the test appended.
 TEST_F(PanelSimulatorServicesTest, TestMarkers)
 {
     Start();
     ASSERT_NE(0, port) << simulator->Output();
+    EXPECT_THAT(simulator->Output(), HasSubstr("  log: " + logFile.string() + "\n"));
+    EXPECT_THAT(Oru::Testing::ReadFile(logFile), ::testing::StartsWith("before\n"));
+    EXPECT_THAT(Oru::Testing::ReadFile(logFile), HasSubstr("INFO  [panel-simulator] serving http://127.0.0.1:"));
     EXPECT_EQ("OK", Send("POST", "/test/begin?Login%20test"));
     std::ofstream(logFile, std::ios::app) << "during the test\n";
-    EXPECT_EQ("during the test\n", Send("POST", "/test/end"));
+    EXPECT_THAT(Send("POST", "/test/end"),
+                ::testing::MatchesRegex("[-0-9 :.]+ INFO  \\[panel-simulator\\] Test::Begin Login test\n"
+                                        "during the test\n"
+                                        "[-0-9 :.]+ INFO  \\[panel-simulator\\] Test::End Login test\n"));
     EXPECT_EQ(Oru::Testing::ReadFile(logFile), Get("/log"));
+    EXPECT_EQ(std::to_string(fs::file_size(logFile)), Get("/log/current"));
+}
+
+// Folders that do not exist yet are made at start.
+TEST_F(PanelSimulatorServicesTest, MakesMissingFolders)
+{
+    fs::remove_all(logFolder);
+    fs::remove_all(screenshots);
+    Start();
+    ASSERT_NE(0, port) << simulator->Output();
+    EXPECT_TRUE(fs::is_directory(screenshots));
+    EXPECT_THAT(Oru::Testing::ReadFile(logFile), HasSubstr("serving http://127.0.0.1:"));
+}
+
+// Without a frame buffer the screen routes answer why the device did not open.
+TEST_F(PanelSimulatorServicesTest, ScreenWithoutAFrameBufferNamesTheOpenFailure)
+{
+    setenv("FRAMEBUFFER", (folder.Path() / "no-fb").c_str(), 1);
+    Start();
+    ASSERT_NE(0, port) << simulator->Output();
+    const HttpAnswer properties = Request(port, "GET", "/screen/properties");
+    EXPECT_EQ("HTTP/1.1 400 Bad Request", properties.statusLine);
+    EXPECT_THAT(properties.body,
+                HasSubstr("\"message\": \"open " + (folder.Path() / "no-fb").string() + ": No such file or directory\""));
+    EXPECT_THAT(Request(port, "POST", "/screen/save").body, HasSubstr(": No such file or directory\""));
 }
 
 TEST_F(PanelSimulatorServicesTest, Screen)

@@ -37,6 +37,36 @@ TEST(JsonEscapeTest, EscapesQuotesBackslashesAndControlCharacters)
     }
 }
 
+// A JSON text is UTF-8: every byte that is no part of a well-formed sequence
+// becomes U+FFFD; whole characters, of every length, keep their bytes.
+TEST(JsonEscapeTest, BytesThatAreNoUtf8BecomeTheReplacementCharacter)
+{
+    const struct
+    {
+        const char* name;
+        std::string text;
+        std::string escaped;
+    } cases[] = {
+        {"stray bytes", "\xff\xfe", "\\ufffd\\ufffd"},
+        {"lone continuation", "a\x80z", "a\\ufffdz"},
+        {"cut-off sequence at the end", "ab\xc3", "ab\\ufffd"},
+        {"cut-off sequence before ASCII", "\xe2\x82z", "\\ufffd\\ufffdz"},
+        {"overlong slash", "\xc0\xaf", "\\ufffd\\ufffd"},
+        {"overlong three bytes", "\xe0\x80\xaf", "\\ufffd\\ufffd\\ufffd"},
+        {"surrogate", "\xed\xa0\x80", "\\ufffd\\ufffd\\ufffd"},
+        {"above U+10FFFF", "\xf4\x90\x80\x80", "\\ufffd\\ufffd\\ufffd\\ufffd"},
+        {"two bytes", "\xc2\xa0", "\xc2\xa0"},
+        {"three bytes", "\xe2\x82\xac", "\xe2\x82\xac"},
+        {"four bytes", "\xf0\x9f\x98\x80", "\xf0\x9f\x98\x80"},
+        {"largest character", "\xf4\x8f\xbf\xbf", "\xf4\x8f\xbf\xbf"},
+        {"good after bad", "\xff\xc3\xa9", "\\ufffd\xc3\xa9"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(JsonEscape(c.text), c.escaped);
+    }
+}
+
 // Whatever the text, the escaped form inside quotes reads back as the text.
 TEST(JsonEscapeTest, ReadsBackThroughAJsonReader)
 {

@@ -182,6 +182,23 @@ TEST_F(FrameBufferTest, NoWriterFailsBeforeTheDeviceIsTouched)
     EXPECT_EQ(PreconditionOf([&] { closed.Compress(FileFormat::Pbm); }), "PreCondition output");
 }
 
+// A device that did not open: every operation raises the open's cause, not
+// the "Bad file descriptor" of the screen request on -1 that would follow.
+TEST_F(FrameBufferTest, MissingDeviceRaisesTheOpenFailure)
+{
+    FrameBuffer missing(PathOf("missing").c_str(), O_RDWR);
+    const std::string expected = "open " + PathOf("missing") + ": No such file or directory";
+    const auto what = [&](const std::function<void()>& action) {
+        return WhatOf<ResourcesLibraryException>(action, "no error");
+    };
+    EXPECT_EQ(what([&] { missing.Info(); }), expected);
+    EXPECT_EQ(what([&] { missing.Save(PathOf("x.raw"), FileFormat::Raw); }), expected);
+    EXPECT_EQ(what([&] { missing.Compress(FileFormat::Raw); }), expected);
+    std::vector<uint8_t> picture(1536000);
+    EXPECT_EQ(what([&] { missing.Display(ImageInfo(ImageFormat::Bgra), picture.data()); }), expected);
+    EXPECT_FALSE(std::filesystem::exists(PathOf("x.raw")));
+}
+
 TEST_F(FrameBufferTest, DisplayCopiesOntoTheScreen)
 {
     FrameBuffer frameBuffer(device.c_str(), O_RDWR);

@@ -1,12 +1,14 @@
 // BMP files written byte for byte, read back in both row orders and polarities, and every reader error.
 #include "Oru/ResourcesLibrary/Image/BmpCodec.h"
 
+#include "support/AllocationLimit.h"
 #include "support/ImageGeometry.h"
 #include "support/ExceptionText.h"
 #include "support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -223,6 +225,98 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"ColourCount", Patched(WithHeader(8, 1, 4, 0, 4), 46, 4, 4), "Bmp invalid color count 4"},
         ErrorCase{"ShortData", Header(0, 54, 8, 2, 4, 0, 8, 0), "Cannot read image data 0/8"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Catches a bitmap without columns reaching copies of its empty rows (memcpy with null
+// pointers, which the undefined-behaviour sanitizer reports): it loads as an image of
+// that geometry without pixel bytes, in both bit depths and row orders.
+TEST_F(BmpFileTest, ZeroWidthLoadsWithoutPixels)
+{
+    for (const uint16_t bits : {uint16_t{1}, uint16_t{4}}) {
+        for (const int32_t height : {2, -2}) {
+            const MutableImage image = Load(WithHeader(0, height, bits, 0, 1));
+            EXPECT_EQ(image.Info().width, 0) << bits << " " << height;
+            EXPECT_EQ(image.Info().height, 2) << bits << " " << height;
+            EXPECT_EQ(image.Info().stride, 0u) << bits << " " << height;
+            EXPECT_TRUE(image.Data().empty()) << bits << " " << height;
+        }
+    }
+}
+
+// Files whose header claims more than the file holds. The reader's buffers are capped at
+// 16 MiB: a reader that sizes them from the header (4 GiB for the data offset, 2 GiB for
+// the pixels) fails the cap instead of giving its error text.
+struct HostileCase
+{
+    const char* name;
+    std::vector<uint8_t> bytes;
+    const char* message;
+};
+
+std::vector<uint8_t> Padded(std::vector<uint8_t> bytes, size_t size)
+{
+    bytes.resize(size, 0);
+    return bytes;
+}
+
+const HostileCase HostileCases[] = {
+    {"DataOffsetPastTheEnd", Padded(Header(502, 0xFFFFFFF0, 8, 1, 4, 0, 4, 0), 502), "Bmp header too small 488"},
+    {"Gray4SidesOf65535", Padded(Header(218, 54, 65535, 65535, 4, 0, 2147450880, 0), 218),
+     "Cannot read image data 164/2147450880"},
+    {"MonoSidesOf65535", Padded(Header(218, 62, 65535, -65535, 1, 0, 536862720, 2), 218),
+     "Cannot read image data 156/536862720"},
+};
+
+std::ostream& operator<<(std::ostream& os, const HostileCase& c)
+{
+    return os << c.name;
+}
+
+class BmpHostileTest : public BmpFileTest, public testing::WithParamInterface<HostileCase>
+{
+};
+
+TEST_P(BmpHostileTest, RefusedWithoutBuffersOfTheClaimedSize)
+{
+    const std::string path = WriteFile(GetParam().bytes);
+    Oru::Testing::AllocationLimit limit(16u << 20);
+    EXPECT_EQ(WhatOf<ResourcesLibraryException>([&] { BmpInput("%04u.bmp").Load(path); }, "no error"),
+              GetParam().message);
+}
+
+// A stream that cannot seek (a pipe) tells nothing of its size: the buffers grow with what arrives.
+class UnseekableBuffer : public std::streambuf
+{
+public:
+    explicit UnseekableBuffer(std::vector<uint8_t> bytes) : _bytes(std::move(bytes))
+    {
+        char* begin = reinterpret_cast<char*>(_bytes.data());
+        setg(begin, begin, begin + _bytes.size());
+    }
+
+private:
+    std::vector<uint8_t> _bytes;
+};
+
+TEST_P(BmpHostileTest, RefusedFromAStreamThatCannotSeek)
+{
+    UnseekableBuffer buffer(GetParam().bytes);
+    std::istream stream(&buffer);
+    ASSERT_EQ(stream.tellg(), std::istream::pos_type(-1));
+    Oru::Testing::AllocationLimit limit(16u << 20);
+    EXPECT_EQ(WhatOf<ResourcesLibraryException>(
+                  [&] {
+                      BmpInput input("%04u.bmp");
+                      std::vector<uint8_t> header = input.RawReadHeader(stream);
+                      header.resize(std::max<size_t>(header.size(), sizeof(BmpInternal::BITMAPINFOHEADER) + 4));
+                      input.ReadData(stream, *reinterpret_cast<const BmpInternal::BITMAPINFOHEADER*>(header.data()),
+                                     ImageFormat::Unknown);
+                  },
+                  "no error"),
+              GetParam().message);
+}
+
+INSTANTIATE_TEST_SUITE_P(Claims, BmpHostileTest, testing::ValuesIn(HostileCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(BmpFileTest, MissingFileAndEmptyPath)
 {

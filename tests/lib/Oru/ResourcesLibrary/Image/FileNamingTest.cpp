@@ -86,6 +86,11 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"FormatWithoutWriter", {"format", "mono"}, 1, "image%03u", FileFormat::Png, 1},
         ParseCase{"FormatMissing", {"format"}, 1, "image%03u", FileFormat::Png, 1},
         ParseCase{"IndexMissing", {"index"}, 1, "image%03u", FileFormat::Png, 1},
+        // An index outside 32 bits is refused, never wrapped (-1 would give 4294967295).
+        ParseCase{"IndexOfThirtyTwoBits", {"index", "4294967295"}, 0, "image%03u.png", FileFormat::Png, 4294967295u},
+        ParseCase{"NegativeIndex", {"index", "-1"}, 1, "image%03u", FileFormat::Png, 1},
+        ParseCase{"IndexAboveThirtyTwoBits", {"index", "4294967296"}, 1, "image%03u", FileFormat::Png, 1},
+        ParseCase{"IndexBeyondSixtyFourBits", {"index", "99999999999999999999"}, 1, "image%03u", FileFormat::Png, 1},
         ParseCase{"FileMissing", {"file"}, 1, "image%03u", FileFormat::Png, 1},
         ParseCase{"StringConversion", {"x", "shots/%s"}, 1, "image%03u", FileFormat::Png, 1},
         ParseCase{"TwoConversions", {"x", "cap%u%u", "index", "4"}, 1, "image%03u", FileFormat::Png, 4},

@@ -4,13 +4,18 @@
 #include "Oru/ResourcesLibrary/ResourcesLibraryException.h"
 #include "Oru/Wy/Core/Exception.h"
 
+#include "support/AllocationLimit.h"
 #include "support/ExceptionText.h"
 #include "support/OledPackBytes.h"
 #include "support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -223,6 +228,74 @@ TEST_F(SkivelPackTest, UnreadablePathsAreNotFound)
         EXPECT_TRUE(pack.Header().HasMagic());
         EXPECT_EQ(0u, pack.Header().HeaderVersion());
     }
+}
+
+// Catches a pack read whole whatever its size: only a regular file is read, and no more of
+// it than the OLED flash holds (256 sectors), under a 4 MiB cap on each buffer. A reader
+// that follows /dev/zero or reads a large file whole fails the cap instead.
+TEST_F(SkivelPackTest, ReadsNoMoreThanTheFlashHolds)
+{
+    const std::filesystem::path zeroLink = _folder.Path() / "zero.pack";
+    std::filesystem::create_symlink("/dev/zero", zeroLink);
+    const std::filesystem::path pipe = _folder.Path() / "pipe.pack";
+    ASSERT_EQ(0, mkfifo(pipe.c_str(), 0600));
+    const auto sparse = [&](const std::string& name, const PackLayout& layout, uint64_t size) {
+        const std::string path = Write(name, HeaderSector(layout));
+        std::filesystem::resize_file(path, size);
+        return path;
+    };
+    PackLayout oneIcon;
+    oneIcon.iconsCount = 1;
+    PackLayout twoHundredScreens;
+    twoHundredScreens.screensCount = 200;
+
+    struct Case
+    {
+        const char* name;
+        std::string path;
+        std::string failure;
+    };
+    const Case cases[] = {
+        {"the zero device", "/dev/zero", "ResourcesLibraryException: Icons file not found"},
+        {"a link to the zero device", zeroLink.string(), "ResourcesLibraryException: Icons file not found"},
+        {"a pipe without a writer", pipe.string(), "ResourcesLibraryException: Icons file not found"},
+        {"a 5 GiB file announcing one icon", sparse("huge.pack", oneIcon, 5ull << 30),
+         "PostCondition: PostCondition rawData.size() == _header.TotalSize() 5368709120/8192"},
+        {"a large file with a wrong magic fails on the magic",
+         [&] {
+             const std::string path = sparse("magic.pack", oneIcon, 3ull << 20);
+             std::vector<uint8_t> header = HeaderSector(oneIcon);
+             header[0] = 'X';
+             std::FILE* file = std::fopen(path.c_str(), "r+b");
+             std::fwrite(header.data(), 1, header.size(), file);
+             std::fclose(file);
+             return path;
+         }(),
+         "PreCondition: PreCondition HasMagic()"},
+        {"a file as large as its header announces, larger than the flash",
+         sparse("screens.pack", twoHundredScreens, 401 * 4096),
+         "ResourcesLibraryException: Icons file too large: 1642496 bytes, the OLED flash holds 1048576"},
+    };
+    for (const Case& c : cases) {
+        SkivelPack pack;
+        Oru::Testing::AllocationLimit limit(4u << 20);
+        EXPECT_EQ(c.failure, LoadFailure(pack, c.path)) << c.name;
+        EXPECT_TRUE(pack.IconSectors().empty()) << c.name;
+        EXPECT_TRUE(pack.ScreenSectors().empty()) << c.name;
+    }
+}
+
+// Catches a limit that refuses a pack filling the whole flash: 1 header, 55 icon and 200
+// screen sectors.
+TEST_F(SkivelPackTest, PackFillingTheFlashLoads)
+{
+    PackLayout full;
+    full.iconsCount = 550;
+    full.screensCount = 100;
+    SkivelPack pack;
+    pack.Load(Write("full.pack", full));
+    EXPECT_EQ(55u, pack.IconSectors().size());
+    EXPECT_EQ(200u, pack.ScreenSectors().size());
 }
 
 // Catches a second load that appends its sectors to the first one's.

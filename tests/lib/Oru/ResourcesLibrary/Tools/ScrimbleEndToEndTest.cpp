@@ -1,5 +1,6 @@
 // The capture program run as a child process over the stand-in frame buffer, in an empty working folder.
 #include "support/FakeFrameBuffer.h"
+#include "support/PrivateMounts.h"
 #include "support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
@@ -47,8 +48,8 @@ protected:
         environment.push_back(std::string("ASAN_OPTIONS=") + (asan ? std::string(asan) + ":" : "") +
                               "verify_asan_link_order=0");
         environment.push_back(std::string("LD_PRELOAD=") + ORU_FAKE_FRAME_BUFFER_PRELOAD);
-        environment.push_back("FRAMEBUFFER=" + device.string());
-        environment.push_back("SCRIMBLE_INDEX_FILE=" + index.string());
+        // The test's folder is the program's /tmp: the device and the stored number live there.
+        environment.push_back("FRAMEBUFFER=/tmp/fb0");
         environment.push_back("ORU_FAKE_FB=" + FakeScreen{}.ToEnvironment());
         arguments.insert(arguments.begin(), ORU_SCRIMBLE);
         std::vector<char*> argv;
@@ -63,8 +64,10 @@ protected:
 
         const pid_t child = fork();
         if (child == 0) {
-            if (chdir(work.c_str()) != 0 || !freopen(log.c_str(), "w", stdout) || dup2(fileno(stdout), 2) < 0)
+            if (!freopen(log.c_str(), "w", stdout) || dup2(fileno(stdout), 2) < 0)
                 _exit(126);
+            if (Oru::Testing::EnterPrivateMounts({{folder.Path().string(), "/tmp"}}, work.string()))
+                _exit(125);
             execve(argv[0], argv.data(), envp.data());
             _exit(127);
         }
@@ -133,6 +136,17 @@ TEST_F(ScrimbleEndToEndTest, BadPatternIsASyntaxErrorAndCapturesWithTheDefault)
     ASSERT_EQ(Run({"x", "cap%s"}), 0);
     EXPECT_NE(output.find("Invalid option naming, invalid pattern cap%s"), std::string::npos) << output;
     EXPECT_EQ(Files(), (std::set<std::string>{"image001.png"}));
+}
+
+// Catches an index that wraps: -1 is refused with the option's message, and the capture goes
+// on with the stored number as after any syntax message.
+TEST_F(ScrimbleEndToEndTest, IndexOutsideItsRangeIsRefused)
+{
+    std::ofstream(index) << "4";
+    ASSERT_EQ(Run({"index", "-1"}), 0) << output;
+    EXPECT_EQ(0u, output.find("Invalid option index\n[format] [naming] [index 4]\n")) << output;
+    EXPECT_EQ(Files(), (std::set<std::string>{"image004.png"}));
+    EXPECT_EQ(Index(), "5");
 }
 
 // Catches a failure that still advances the number or leaves a file behind.

@@ -4,12 +4,45 @@
 #include "Oru/Wy/Qt/Core/Files/IDirectory.h"
 #include "Oru/Wy/Qt/Core/Files/IDirectoryFactory.h"
 #include "Oru/Wy/Qt/Core/Files/IFile.h"
+#include "Oru/Wy/Qt/Core/Files/PrivateFiles.h"
+#include "Oru/Wy/Core/Logging/ILogger.h"
+#include "Oru/Wy/Core/Logging/LogMacros.h"
 
 namespace Oru::Brelo {
 
-DownloadDirectory::DownloadDirectory(Oru::Wy::Qt::Core::IDirectoryFactory& directoryFactory, const std::string& path)
-    : _directory(directoryFactory.Create(path))
+namespace {
+
+// Made private before the directory object would create it with the default mode;
+// IsPrivate tells whether that succeeded.
+std::shared_ptr<Oru::Wy::Qt::Core::IDirectory> CreatePrivate(Oru::Wy::Qt::Core::IDirectoryFactory& directoryFactory,
+                                                             const std::string& path)
 {
+    static_cast<void>(Oru::Wy::Qt::Core::EnsurePrivateDirectory(path));
+    return directoryFactory.Create(path);
+}
+
+} // namespace
+
+DownloadDirectory::DownloadDirectory(Oru::Wy::Qt::Core::IDirectoryFactory& directoryFactory, const std::string& path)
+    : _directory(CreatePrivate(directoryFactory, path))
+{
+}
+
+DownloadDirectory::DownloadDirectory(Oru::Wy::Qt::Core::IDirectoryFactory& directoryFactory,
+                                     Oru::Wy::Core::ILoggerFactory& loggerFactory, const std::string& path)
+    : DownloadDirectory(directoryFactory, path)
+{
+    _logger = loggerFactory.Create("DownloadDirectory");
+    static_cast<void>(IsPrivate());
+}
+
+bool DownloadDirectory::IsPrivate()
+{
+    std::string problem;
+    if (Oru::Wy::Qt::Core::EnsurePrivateDirectory(_directory->Path(), &problem))
+        return true;
+    ORU_LOG_ERROR(_logger, "Refused download folder " << problem);
+    return false;
 }
 
 std::shared_ptr<Oru::Wy::Qt::Core::IDirectory> DownloadDirectory::Value() const

@@ -20,6 +20,9 @@ public:
     virtual QString Path() const = 0;
     // Path(), a slash and the file name, unchecked.
     virtual QString Path(const QString& fileName) = 0;
+    // True when the directory and its parent are real folders owned by the running
+    // user without group or other access; logs an Error line otherwise.
+    virtual bool IsPrivate() = 0;
     // Removes the regular file of that name directly in the directory, if there is one.
     virtual void Remove(const QString& fileName) = 0;
 };

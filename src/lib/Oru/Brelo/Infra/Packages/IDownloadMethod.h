@@ -11,6 +11,14 @@ class IDownloadMethod : public QObject
     Q_OBJECT
 
 public:
+    enum class Protocols
+    {
+        SFTP,
+        HTTPS,
+        FILE
+    };
+    Q_ENUM(Protocols)
+
     using QObject::QObject;
 
     // Fetches `fileName` into the download directory; true when a source delivered it.

@@ -8,8 +8,15 @@
 #include "Oru/Wy/Core/Logging/LogMacros.h"
 #include "Oru/Wy/Core/Network/INetworkCards.h"
 
-#include <civetweb.h>
+#include "Oru/DevireController/Web/OpenBeneath.h"
 
+#include <civetweb.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <ctime>
 #include <sstream>
 #include <vector>
 
@@ -165,6 +172,7 @@ WebServer::WebServer(Oru::DevireController::Communication::ResponseFactory& fact
     : _factory(factory), _logger(logger), _libraryVersion(1, 0, 0, 0), _civetVersion(1, 13, 0, 0),
       _listeningAddress(std::move(listeningAddress))
 {
+    _callbacks.begin_request = &WebServer::BeginRequest;
     ORU_LOG_TRACE(_logger, "WebServer::constructor");
 }
 
@@ -196,6 +204,11 @@ int WebServer::GetPort() const
 const char* WebServer::GetIpString() const
 {
     std::call_once(_ipOnce, [this] {
+        // A server bound to one address is reachable there only; on every address, at the primary card's.
+        if (!_listeningAddress.empty() && _listeningAddress != "0.0.0.0") {
+            _ipText = _listeningAddress;
+            return;
+        }
         const auto cards = Oru::Wy::Core::INetworkCards::Create();
         PRECONDITION(cards, "no network card");
         _ipText = cards->GetPrimaryIp().ToString();
@@ -293,13 +306,19 @@ void WebServer::Initialize(int port, std::string documentRoot)
     const std::string portText = std::to_string(port);
     options.insert(options.end(),
                    {"listening_ports", _listeningAddress.empty() ? portText : _listeningAddress + ":" + portText,
-                    "enable_keep_alive", "yes", "request_timeout_ms", "30000", "keep_alive_timeout_ms", "5000",
+                    "enable_keep_alive", "yes", "request_timeout_ms", "10000", "keep_alive_timeout_ms", "5000",
                     // Files below the root are served, never executed: "$" matches no file name.
                     "cgi_pattern", "$", "ssi_pattern", "$",
                     // Without it every web-socket message waits for the delayed acknowledgement.
                     "tcp_nodelay", "1"});
+    // Each connection holds a worker while it lasts, a web-socket client for
+    // its whole life: enough workers that a hundred idle or slow clients
+    // leave room for the requests that matter, and slow headers and bodies
+    // time out sooner (request_timeout_ms above). Web-socket clients keep their time-out.
+    options.insert(options.end(), {"num_threads", "128", "websocket_timeout_ms", "30000"});
 
-    auto civet = std::make_unique<CivetServer>(options, &_callbacks);
+    // The server itself is civetweb's user context: BeginRequest finds it there.
+    auto civet = std::make_unique<CivetServer>(options, &_callbacks, this);
     std::unique_ptr<CivetServer> previous;
     {
         MutexLock lock(_mutex);
@@ -368,14 +387,18 @@ void WebServer::AddPatchHandler(const std::string& uri, WebHandlerCallback&& cal
 void WebServer::RemoveWebSocketHandler(const std::string& uri)
 {
     std::shared_ptr<WebSocketHandler> retired;
-    MutexLock lock(_mutex);
-    if (_civet)
-        _civet->removeWebSocketHandler(uri);
-    const auto found = _webSockets.find(uri);
-    if (found == _webSockets.end())
-        return;
-    retired = std::move(found->second);
-    _webSockets.erase(found);
+    {
+        MutexLock lock(_mutex);
+        if (_civet)
+            _civet->removeWebSocketHandler(uri);
+        const auto found = _webSockets.find(uri);
+        if (found == _webSockets.end())
+            return;
+        retired = std::move(found->second);
+        _webSockets.erase(found);
+    }
+    // Its clients would get nothing more: a close frame tells them to reconnect.
+    retired->CloseClients();
 }
 
 void WebServer::AddWebSocketHandler(const std::string& uri, WebSocketDataCallback&& callback)
@@ -535,6 +558,64 @@ std::string WebServer::DocumentRoot() const
     return _documentRoot;
 }
 
+int WebServer::BeginRequest(IConnection* connection)
+{
+    const auto* civet = static_cast<const CivetServer*>(mg_get_user_data(mg_get_context(connection)));
+    const auto* server = civet == nullptr ? nullptr : static_cast<const WebServer*>(civet->getUserContext());
+    const mg_request_info* info = mg_get_request_info(connection);
+    if (server == nullptr || info == nullptr || info->local_uri == nullptr)
+        return 0;
+    try {
+        if (!server->LeadsThroughLink(info->local_uri))
+            return 0;
+    } catch (...) {
+        // Nothing may unwind into civetweb: the request is refused.
+    }
+    mg_send_http_error(connection, 404, "%s", "Not Found");
+    return 404;
+}
+
+bool WebServer::IsRouted(const std::string& uri) const
+{
+    MutexLock lock(_mutex);
+    if (_webSockets.count(uri) != 0)
+        return true;
+    // civetweb hands a route's handler its uri and every path below it.
+    for (const auto& [route, handler] : _served) {
+        if (uri.compare(0, route.size(), route) == 0 && (uri.size() == route.size() || uri[route.size()] == '/'))
+            return true;
+    }
+    return false;
+}
+
+bool WebServer::LeadsThroughLink(const std::string& uri) const
+{
+    const std::string root = DocumentRoot();
+    if (root.empty() || IsRouted(uri))
+        return false;
+    // O_PATH opens without reading and, with the O_NOFOLLOW that is added, a final link as itself.
+    const std::size_t start = uri.find_first_not_of('/');
+    const std::string relative = start == std::string::npos ? std::string() : uri.substr(start);
+    const Oru::DevireController::Communication::FileDescriptor opened =
+        Oru::DevireController::Communication::OpenBeneath(root, relative, O_PATH);
+    if (!opened.IsValid())
+        return errno == ELOOP || errno == EXDEV;
+    struct stat status{};
+    if (::fstat(opened.Get(), &status) != 0)
+        return true;
+    if (S_ISLNK(status.st_mode))
+        return true;
+    if (!S_ISDIR(status.st_mode))
+        return false;
+    // civetweb answers a folder with the first of its index files.
+    for (const char* index : {"index.xhtml", "index.html", "index.htm", "index.lp", "index.lsp", "index.lua",
+                              "index.cgi", "index.shtml", "index.php"}) {
+        if (::fstatat(opened.Get(), index, &status, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(status.st_mode))
+            return true;
+    }
+    return false;
+}
+
 std::unique_ptr<IServerResponse> WebServer::Home(IConnection& connection)
 {
     std::ostringstream os;
@@ -594,4 +675,14 @@ void WebServer::JoinStopper()
     }
     if (stopper.joinable())
         stopper.join();
+}
+
+// civetweb formats the Date and Last-Modified headers of its own answers with
+// gmtime, whose one static result its workers share. A program's definition
+// comes first in the dynamic symbol lookup (the executables export theirs with
+// -rdynamic), so civetweb gets this one, with a result per thread. glibc/ELF-specific.
+extern "C" struct tm* gmtime(const time_t* time) noexcept
+{
+    thread_local struct tm result;
+    return gmtime_r(time, &result);
 }

@@ -94,6 +94,14 @@ private:
     WebSockets WebSocketsSnapshot() const ORU_EXCLUDES(_mutex);
     std::string DocumentRoot() const ORU_EXCLUDES(_mutex);
 
+    // civetweb's first look at every request: a path below the document root
+    // that meets a symbolic link is answered 404 before civetweb serves it.
+    static int BeginRequest(IConnection* connection);
+    // Whether `uri` names no route and, below the document root, meets a link
+    // (the index files of a folder included) or leaves the root.
+    bool LeadsThroughLink(const std::string& uri) const ORU_EXCLUDES(_mutex);
+    bool IsRouted(const std::string& uri) const ORU_EXCLUDES(_mutex);
+
     std::unique_ptr<IServerResponse> Home(IConnection& connection);
     std::unique_ptr<IServerResponse> Civet(IConnection& connection);
     std::ostream& PrintHandler(std::ostream& os, int port, const std::string& uri,

@@ -92,4 +92,18 @@ void WebSocketHandler::Ping()
     Send(MG_WEBSOCKET_OPCODE_PING, "", 0);
 }
 
+void WebSocketHandler::CloseClients()
+{
+    // Status 1001, going away.
+    const char status[] = {'\x03', '\xE9'};
+    std::vector<IConnection*> closed;
+    {
+        Oru::Wy::Core::MutexLock lock(_mutex);
+        closed.swap(_connections);
+        for (IConnection* connection : closed)
+            mg_websocket_write(connection, MG_WEBSOCKET_OPCODE_CONNECTION_CLOSE, status, sizeof(status));
+    }
+    ORU_LOG_TRACE(_logger, "WS closing " << closed.size() << " clients");
+}
+
 } // namespace Oru::DevireController::Communication

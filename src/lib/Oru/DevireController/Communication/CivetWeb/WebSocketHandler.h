@@ -41,6 +41,9 @@ public:
     void Send(const std::string& text);
     void SendBinary(const void* data, size_t length);
     void Ping();
+    // A close frame ("going away") to every greeted client, which then gets no
+    // broadcast more; civetweb ends each connection when the client answers.
+    void CloseClients();
 
 private:
     Oru::Wy::Core::ILogger* _logger;

@@ -4,18 +4,24 @@
 #include "Oru/DevireController/Communication/CivetWeb/IWebServer.h"
 #include "Oru/DevireController/Communication/CivetWeb/Responses/ResponseFactory.h"
 #include "Oru/DevireController/Web/DecodeUrl.h"
+#include "Oru/DevireController/Web/OpenBeneath.h"
 #include "Oru/DevireController/Web/Request.h"
 #include "Oru/DevireController/Web/Split.h"
 #include "Oru/DevireController/Web/ToInt.h"
 #include "Oru/Wy/Core/Exception.h"
 #include "Oru/Wy/Core/Path.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <functional>
 #include <system_error>
 #include <utility>
 
@@ -68,6 +74,112 @@ std::string_view Extension(std::string_view path)
 std::filesystem::path RealPath(std::string_view path, std::error_code& error)
 {
     return std::filesystem::weakly_canonical(std::filesystem::absolute(std::filesystem::path(path), error), error);
+}
+
+// The named components of a path made absolute and normalised without looking at the disk.
+std::vector<std::string> LexicalParts(std::string_view path)
+{
+    std::error_code error;
+    const std::filesystem::path absolute =
+        std::filesystem::absolute(std::filesystem::path(path), error).lexically_normal();
+    std::vector<std::string> parts;
+    for (const std::filesystem::path& part : absolute.relative_path()) {
+        if (!part.empty())
+            parts.push_back(part.string());
+    }
+    return parts;
+}
+
+// The first of `folders` that `path` lies in lexically, and the rest of the path below it.
+bool FindBaseFolder(std::string_view path, const std::vector<std::string>& folders, std::string& folder,
+                    std::string& relative)
+{
+    const std::vector<std::string> parts = LexicalParts(path);
+    for (const std::string& candidate : folders) {
+        const std::vector<std::string> base = LexicalParts(candidate);
+        if (base.size() > parts.size() || !std::equal(base.begin(), base.end(), parts.begin()))
+            continue;
+        folder = candidate;
+        relative.clear();
+        for (std::size_t index = base.size(); index < parts.size(); ++index)
+            relative += (relative.empty() ? "" : "/") + parts[index];
+        return true;
+    }
+    return false;
+}
+
+// Searches a window of a file backwards for line breaks, one chunk at a time.
+class BackwardSearch
+{
+public:
+    static constexpr int64_t ChunkSize = 64 * 1024;
+
+    BackwardSearch(int fd, int64_t windowStart) : _fd(fd), _windowStart(windowStart), _buffer(ChunkSize) {}
+
+    // Whether the byte at `index` (inside the window) is a line break.
+    bool IsBreak(int64_t index)
+    {
+        Load(index);
+        const char c = _buffer[static_cast<std::size_t>(index - _start)];
+        return c == '\n' || c == '\f';
+    }
+
+    // The index of the last line break at or before `index`, -1 when the window has none there.
+    int64_t LastBreak(int64_t index)
+    {
+        while (index >= _windowStart) {
+            Load(index);
+            const char* begin = _buffer.data();
+            const auto count = static_cast<std::size_t>(index - _start + 1);
+            const auto* feed = static_cast<const char*>(::memrchr(begin, '\n', count));
+            const auto* form = static_cast<const char*>(::memrchr(begin, '\f', count));
+            const char* found = std::max(feed, form, std::less<const char*>());
+            if (found != nullptr)
+                return _start + (found - begin);
+            index = _start - 1;
+        }
+        return -1;
+    }
+
+private:
+    // Makes the buffer hold `index`, reading the chunk that ends with it.
+    void Load(int64_t index)
+    {
+        if (index >= _start && index < _end)
+            return;
+        _end = index + 1;
+        _start = std::max(_windowStart, _end - ChunkSize);
+        const int64_t read =
+            Communication::ReadAt(_fd, _buffer.data(), static_cast<std::size_t>(_end - _start), _start);
+        const bool complete = read == _end - _start;
+        PRECONDITION(complete, "The file changed while its tail was read");
+    }
+
+    const int _fd;
+    const int64_t _windowStart;
+    std::vector<char> _buffer;
+    int64_t _start = 0;
+    int64_t _end = 0;
+};
+
+// The content type of a route answer by the path's extension; binary types get the binary ending.
+std::string ContentType(std::string_view extension, bool& binary)
+{
+    binary = false;
+    if (extension == ".log" || extension == ".txt" || extension == ".cfg" || extension == ".sh")
+        return "text/plain";
+    if (extension == ".htm" || extension == ".html")
+        return "text/html";
+    if (extension == ".json")
+        return "application/json";
+    binary = true;
+    if (extension == ".jpg" || extension == ".jpeg")
+        return "image/jpeg";
+    if (extension == ".png")
+        return "image/png";
+    if (extension == ".bmp")
+        return "image/bmp";
+    return "application/octet-stream";
 }
 
 } // namespace
@@ -150,6 +262,29 @@ std::ifstream FileQuery::Open(std::string_view name) const
     return stream;
 }
 
+Communication::FileDescriptor FileQuery::OpenChecked(std::string_view name, int flags) const
+{
+    PRECONDITION(!name.empty());
+    ::sync();
+    const std::string path = FilePath(name);
+    std::string folder = Directory();
+    std::string relative(name);
+    if (!folder.empty()) {
+        if (LeavesFolderDecoded(name))
+            Refuse(name);
+    } else if (name.find('\0') != std::string_view::npos || !FindBaseFolder(path, _baseFolders, folder, relative)) {
+        Refuse(name);
+    }
+    // Non-blocking, so that a FIFO cannot hold the worker before it is refused.
+    Communication::FileDescriptor opened = Communication::OpenBeneath(folder, relative, flags | O_NONBLOCK);
+    if (!opened.IsValid() && (errno == ELOOP || errno == EXDEV))
+        Refuse(name);
+    struct stat status{};
+    const bool file = opened.IsValid() && ::fstat(opened.Get(), &status) == 0 && S_ISREG(status.st_mode);
+    PRECONDITION(file, "File " + path + " doesn't exist");
+    return opened;
+}
+
 int64_t FileQuery::Size(std::string_view name) const
 {
     std::ifstream file = Open(name);
@@ -167,12 +302,11 @@ std::string FileQuery::Content(std::string_view name, int64_t begin, int64_t end
     PRECONDITION(begin >= 0);
     std::ifstream file = Open(name);
     file.seekg(0, std::ios::end);
-    const auto capacity = static_cast<int64_t>(file.tellg());
-    PRECONDITION(begin <= capacity, "rolling occured");
-    const int64_t last = end > 0 && end <= capacity ? end : capacity;
-    PRECONDITION(last >= begin);
-    file.seekg(begin);
-    return Read(file, static_cast<uint64_t>(last - begin));
+    int64_t first = 0;
+    int64_t length = 0;
+    ContentRange(static_cast<int64_t>(file.tellg()), begin, end, first, length);
+    file.seekg(first);
+    return Read(file, static_cast<uint64_t>(length));
 }
 
 std::string FileQuery::Tail(std::string_view name, int count) const
@@ -201,7 +335,8 @@ FileQuery::Response FileQuery::Size(IConnection& connection) const
     const std::string fileName = Communication::GetQuery(connection);
     PRECONDITION(!fileName.empty(), NameSyntax);
     CheckName(fileName);
-    return _factory.CreateSuccess(connection, std::to_string(static_cast<long long>(Size(std::string_view(fileName)))),
+    const Communication::FileDescriptor file = OpenChecked(fileName, O_RDONLY);
+    return _factory.CreateSuccess(connection, std::to_string(static_cast<long long>(Communication::FileSize(file.Get()))),
                                   "text/plain");
 }
 
@@ -214,7 +349,10 @@ FileQuery::Response FileQuery::Tail(IConnection& connection) const
     const std::string_view name = items[0];
     CheckName(name);
     const int lines = count >= 2 ? Communication::ToInt(items[1]) : DefaultTailCount;
-    return _factory.CreateSuccess(connection, Tail(name, lines), "text/plain");
+    Communication::FileDescriptor file = OpenChecked(name, O_RDONLY);
+    const int64_t size = Communication::FileSize(file.Get());
+    const int64_t start = TailStart(file.Get(), size, lines);
+    return _factory.CreateFileSuccess(connection, std::move(file), start, size - start, "text/plain");
 }
 
 FileQuery::Response FileQuery::Content(IConnection& connection) const
@@ -226,25 +364,16 @@ FileQuery::Response FileQuery::Content(IConnection& connection) const
     const std::string path = FilePath(name);
     const int64_t begin = items.size() >= 2 ? Communication::ToInt(items[1]) : 0;
     const int64_t end = items.size() >= 3 ? Communication::ToInt(items[2]) : 0;
-    const std::string data = Content(name, begin, end);
-
-    const std::string_view extension = Extension(path);
-    if (extension == ".log" || extension == ".txt" || extension == ".cfg" || extension == ".sh")
-        return _factory.CreateSuccess(connection, data, "text/plain");
-    if (extension == ".htm" || extension == ".html")
-        return _factory.CreateSuccess(connection, data, "text/html");
-    if (extension == ".json")
-        return _factory.CreateSuccess(connection, data, "application/json");
-    // The binary answers count their bytes in 32 bits.
-    PRECONDITION(data.size() <= UINT_MAX);
-    const auto size = static_cast<unsigned>(data.size());
-    if (extension == ".jpg" || extension == ".jpeg")
-        return _factory.CreateJpeg(connection, data.data(), size);
-    if (extension == ".png")
-        return _factory.CreatePng(connection, data.data(), size);
-    if (extension == ".bmp")
-        return _factory.CreateBmp(connection, data.data(), size);
-    return _factory.CreateBinarySuccess(connection, data.data(), size, "application/octet-stream");
+    PRECONDITION(begin >= 0);
+    Communication::FileDescriptor file = OpenChecked(name, O_RDONLY);
+    int64_t first = 0;
+    int64_t length = 0;
+    ContentRange(Communication::FileSize(file.Get()), begin, end, first, length);
+    bool binary = false;
+    const std::string type = ContentType(Extension(path), binary);
+    if (binary)
+        return _factory.CreateBinaryFileSuccess(connection, std::move(file), first, length, type);
+    return _factory.CreateFileSuccess(connection, std::move(file), first, length, type);
 }
 
 } // namespace Oru::DevireController
@@ -330,4 +459,35 @@ std::size_t LastLineIndex(const std::string& text, std::size_t pos, char delimit
 uint64_t GuessBytes(int count)
 {
     return static_cast<uint64_t>(std::max(count, 1)) * Oru::DevireController::FileQuery::BytesPerLine;
+}
+
+void ContentRange(int64_t capacity, int64_t begin, int64_t end, int64_t& first, int64_t& length)
+{
+    PRECONDITION(begin >= 0);
+    PRECONDITION(begin <= capacity, "rolling occured");
+    const int64_t last = end > 0 && end <= capacity ? end : capacity;
+    PRECONDITION(last >= begin);
+    first = begin;
+    length = last - begin;
+}
+
+int64_t TailStart(int fd, int64_t size, int count)
+{
+    const int64_t windowStart = size - static_cast<int64_t>(std::min<uint64_t>(static_cast<uint64_t>(size),
+                                                                                 GuessBytes(count)));
+    if (count <= 0)
+        return windowStart;
+    Oru::DevireController::BackwardSearch search(fd, windowStart);
+    // As LastLineIndex: the break right before the current start does not count.
+    int64_t start = size;
+    for (int line = 0; line < count; ++line) {
+        int64_t index = start - 1;
+        if (index >= windowStart && search.IsBreak(index))
+            --index;
+        const int64_t found = index >= windowStart ? search.LastBreak(index) : -1;
+        if (found < 0)
+            return windowStart;
+        start = found + 1;
+    }
+    return start;
 }

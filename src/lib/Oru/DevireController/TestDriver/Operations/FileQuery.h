@@ -27,6 +27,9 @@ class ResponseFactory;
 // the directory. A group without a directory takes names as paths on the
 // device, but reads only below its base folders, also checked on the real
 // path. Refusals are PreCondition "allowed Refused file name <name>".
+// The routes then open the file below its folder without following any link
+// there (a link is refused like a name that leaves the folder) and read only
+// what they opened, streaming it in bounded chunks.
 //
 // AddRoutes and Remove run on the program's thread; the routes run on the
 // web server's worker threads, several at a time, each with its own stream.
@@ -69,6 +72,12 @@ public:
     // "file File <path> doesn't exist" when it is no readable regular file.
     // Threads: any.
     std::ifstream Open(std::string_view name) const;
+    // Syncs the file systems, then opens the name below the directory, or
+    // below the base folder it lies in lexically, without following links;
+    // refusals as CheckName's (a link met is one), and PreCondition "file File
+    // <path> doesn't exist" when it is no regular file that opens.
+    // Threads: any.
+    Communication::FileDescriptor OpenChecked(std::string_view name, int flags) const override;
 
     // The raw query is the name.
     // Threads: web.
@@ -119,3 +128,9 @@ std::size_t LastLineIndex(std::string_view text, std::size_t pos, std::string_vi
 std::size_t LastLineIndex(const std::string& text, std::size_t pos, char delimiter);
 // max(count, 1) × 80.
 uint64_t GuessBytes(int count);
+// The range Content reads of a file of `capacity` bytes: from `begin` up to
+// `end` (0 or below, or past the file: its end), with Content's PreConditions.
+void ContentRange(int64_t capacity, int64_t begin, int64_t end, int64_t& first, int64_t& length);
+// Where the tail of `count` lines (Tail's rule) begins in the open file of
+// `size` bytes, read backwards from its end in bounded chunks.
+int64_t TailStart(int fd, int64_t size, int count);

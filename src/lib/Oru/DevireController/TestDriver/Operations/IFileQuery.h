@@ -1,6 +1,8 @@
 // The in-process reading of the files of one folder: sizes, byte ranges and last lines.
 #pragma once
 
+#include "Oru/DevireController/Web/FileDescriptor.h"
+
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -34,6 +36,12 @@ public:
     // feed; a final one does not count), within the last count × 80 bytes.
     // Threads: any.
     virtual std::string Tail(std::string_view name, int count) const = 0;
+    // The name checked as the file routes check it and opened with `flags`
+    // (open(2)'s) without following links below the folder it must stay
+    // in; what was opened is a regular file. The routes read only through
+    // such a descriptor, so that a link swapped in after a check leads nowhere.
+    // Threads: any.
+    virtual Communication::FileDescriptor OpenChecked(std::string_view name, int flags) const = 0;
 };
 
 } // namespace Oru::DevireController

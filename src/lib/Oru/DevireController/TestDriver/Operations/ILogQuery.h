@@ -1,6 +1,8 @@
 // The in-process access to the program's log files: their paths, sizes and byte ranges.
 #pragma once
 
+#include "Oru/DevireController/Web/FileDescriptor.h"
+
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -21,6 +23,10 @@ public:
     virtual int64_t Current(std::string_view name) const = 0;
     // Threads: any.
     virtual std::string Content(std::string_view name, int64_t begin, int64_t end) const = 0;
+    // The checked log file opened with `flags` (open(2)'s) without following
+    // links below the log folder; a regular file.
+    // Threads: any.
+    virtual Communication::FileDescriptor OpenChecked(std::string_view name, int flags) const = 0;
 };
 
 } // namespace Oru::DevireController

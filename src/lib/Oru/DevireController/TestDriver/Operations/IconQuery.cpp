@@ -5,6 +5,7 @@
 #include "Oru/DevireController/Communication/CivetWeb/Responses/ResponseFactory.h"
 #include "Oru/DevireController/Features/IconHelper.h"
 #include "Oru/DevireController/TestDriver/Operations/IconNames.h"
+#include "Oru/DevireController/Web/JsonEscape.h"
 #include "Oru/ResourcesLibrary/SkivelPack/SkivelHeader.h"
 #include "Oru/Wy/Core/ExceptionLogger.h"
 #include "Oru/Wy/Core/Logging/LogMacros.h"
@@ -106,7 +107,9 @@ std::unique_ptr<IServerResponse> IconQuery::GetIconsNames(IConnection& connectio
     text << "{\n\"_type\": \"iconsNames\",\n\"items\": [\n";
     const char* separator = "";
     for (const auto& entry : tables->nameToId) {
-        text << separator << '"' << entry.first << '"';
+        // The names come from a file: escaped, so that none can end the text early.
+        text << separator << '"';
+        Communication::WriteJsonEscaped(text, entry.first) << '"';
         separator = ",\n";
     }
     text << "\n]}\n";
@@ -120,7 +123,8 @@ std::unique_ptr<IServerResponse> IconQuery::GetIconsNameValue(IConnection& conne
     text << "{\n\"_type\": \"icons\",\n\"items\": [\n";
     const char* separator = "";
     tables->icons.Enumerate([&](int id, std::string_view name) {
-        text << separator << "{\"" << name << "\": " << id << '}';
+        text << separator << "{\"";
+        Communication::WriteJsonEscaped(text, name) << "\": " << id << '}';
         separator = ",\n";
         return true;
     });

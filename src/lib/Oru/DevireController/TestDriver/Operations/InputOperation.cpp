@@ -13,6 +13,7 @@
 #include "Oru/DevireController/Web/Split.h"
 #include "Oru/DevireController/Web/ToInt.h"
 #include "Oru/Wy/Core/Exception.h"
+#include "Oru/Wy/Core/Serialization/Json/JsonText.h"
 
 #include <algorithm>
 #include <climits>
@@ -56,6 +57,22 @@ bool IsNumber(const std::string& text)
 int Clamped(long long value)
 {
     return static_cast<int>(std::max<long long>(INT_MIN, std::min<long long>(INT_MAX, value)));
+}
+
+// A body's "duration" or "delay", when present, must be a number of milliseconds in range.
+void CheckTiming(const Json::Value& value, const char* member, int lower, int upper)
+{
+    if (!value.isObject() || !value.isMember(member))
+        return;
+    const Json::Value& timing = value[member];
+    const bool inRange = timing.isNumeric() && timing.asDouble() >= lower && timing.asDouble() <= upper;
+    if (inRange)
+        return;
+    std::string text = Oru::Wy::Core::JsonText::Write(timing);
+    text.pop_back();
+    throw Oru::Wy::Core::Exception::PreCondition(ORU_SOURCE_INFO, "PreCondition range",
+                                                 "invalid " + std::string(member) + " " + text + " [" +
+                                                     std::to_string(lower) + "," + std::to_string(upper) + "]");
 }
 
 } // namespace
@@ -217,9 +234,14 @@ std::string InputOperation::TranslateOperation(std::string_view name) const
 
 int InputOperation::AddOperations(Json::Value& value, std::string_view operation)
 {
+    return AddKeys(value, Split(TranslateOperation(operation)));
+}
+
+int InputOperation::AddKeys(Json::Value& value, const std::vector<std::string>& keys)
+{
     int ticket = 0;
-    for (const std::string& piece : Split(TranslateOperation(operation))) {
-        value["inputKey"] = piece;
+    for (const std::string& key : keys) {
+        value["inputKey"] = key;
         ticket = AddCommand(value);
     }
     return ticket;
@@ -227,7 +249,15 @@ int InputOperation::AddOperations(Json::Value& value, std::string_view operation
 
 Json::Value InputOperation::Body(IConnection& connection)
 {
-    return Parser()->ParseRestRequest(Communication::GetBody(connection));
+    return Parse(Communication::GetBody(connection));
+}
+
+Json::Value InputOperation::Parse(const std::string& body)
+{
+    Json::Value value = Parser()->ParseRestRequest(body);
+    CheckTiming(value, "duration", MinTiming, MaxTiming);
+    CheckTiming(value, "delay", MinTiming, MaxTiming);
+    return value;
 }
 
 InputOperation::Response InputOperation::Key(IConnection& connection)
@@ -237,13 +267,18 @@ InputOperation::Response InputOperation::Key(IConnection& connection)
     PRECONDITION(body.empty() != action.empty(), "Provide key name as ?param or json in body");
     int ticket = 0;
     if (!body.empty()) {
-        Json::Value value = Parser()->ParseRestRequest(body);
+        Json::Value value = Parse(body);
         const std::string name = value["inputKey"].asString();
         ticket = AddOperations(value, name);
     } else {
+        // Every piece is translated, and so checked, before the first is queued.
+        std::vector<std::string> keys;
+        for (const std::string& piece : action) {
+            const std::vector<std::string> translated = Split(TranslateOperation(piece));
+            keys.insert(keys.end(), translated.begin(), translated.end());
+        }
         Json::Value value;
-        for (const std::string& piece : action)
-            ticket = AddOperations(value, piece);
+        ticket = AddKeys(value, keys);
     }
     return Ticket(connection, ticket);
 }

@@ -91,6 +91,11 @@ public:
     // Threads: web.
     Response SetDefaultModifierDelay(Communication::IConnection& connection);
 
+    // The range of the durations and delays a body may give, in ms: a key
+    // hold or pause cannot be cut short.
+    static constexpr int MinTiming = 20;
+    static constexpr int MaxTiming = 10000;
+
 private:
     using Handler = Response (InputOperation::*)(Communication::IConnection&);
 
@@ -108,8 +113,13 @@ private:
     std::string TranslateOperation(std::string_view name) const;
     // The ticket of the last command queued.
     int AddOperations(Json::Value& value, std::string_view operation);
-    // The body parsed into a command value, null when empty.
+    // Queues one command per key name, all with the same other members.
+    int AddKeys(Json::Value& value, const std::vector<std::string>& keys);
+    // The body parsed into a command value, null when empty. A "duration" or
+    // "delay" outside [MinTiming, MaxTiming] ms is PreCondition "PreCondition
+    // range invalid duration <value> [20,10000]" (or "invalid delay ...").
     Json::Value Body(Communication::IConnection& connection);
+    Json::Value Parse(const std::string& body);
     Response Default(Communication::IConnection& connection, const char* type,
                      std::chrono::milliseconds value) const;
     // The current parser and command manager; PreCondition before AddRoutes.

@@ -7,11 +7,12 @@
 #include "Oru/DevireController/Web/DecodeUrl.h"
 #include "Oru/DevireController/Web/Request.h"
 
+#include "Oru/Wy/Core/BaseException.h"
+
+#include <fcntl.h>
 #include <unistd.h>
 
-#include <filesystem>
-#include <fstream>
-#include <system_error>
+#include <cerrno>
 
 namespace Oru::DevireController {
 
@@ -88,15 +89,25 @@ LogOperation::Response LogOperation::LogQueryText(IConnection& connection, Level
 
 LogOperation::Response LogOperation::Clear(IConnection& connection) const
 {
-    const std::string path = _logQuery.FilePath(Communication::GetQuery(connection));
-    std::error_code error;
-    if (!std::filesystem::is_regular_file(path, error) || ::access(path.c_str(), W_OK) != 0)
+    const std::string name = Communication::GetQuery(connection);
+    const std::string path = _logQuery.FilePath(name);
+    // The file opened is the one emptied: a link swapped in after the name's
+    // check leads nowhere.
+    Communication::FileDescriptor file;
+    try {
+        file = _logQuery.OpenChecked(name, O_WRONLY);
+    } catch (const Oru::Wy::Core::BaseException&) {
+        file = Communication::FileDescriptor();
+    }
+    if (!file.IsValid())
         return _factory.CreateClientFailure(connection, "Cannot remove file " + path, "text/plain", 400);
     // Emptied in place rather than removed: the appender that holds the file
     // open would write on into the removed one.
-    std::ofstream file(path, std::ios::binary | std::ios::trunc);
-    if (file)
-        file << '.';
+    if (::ftruncate(file.Get(), 0) == 0) {
+        const char mark = '.';
+        while (::write(file.Get(), &mark, 1) < 0 && errno == EINTR) {
+        }
+    }
     return _factory.CreateSuccess(connection, path + " deleted", "text/plain");
 }
 

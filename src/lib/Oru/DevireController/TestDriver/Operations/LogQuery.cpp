@@ -9,7 +9,10 @@
 #include "Oru/DevireController/Web/Request.h"
 #include "Oru/DevireController/Web/Split.h"
 #include "Oru/DevireController/Web/ToInt.h"
+#include "Oru/Wy/Core/Exception.h"
 #include "Oru/Wy/Core/Logging/Log4CPlusLogger.h"
+
+#include <fcntl.h>
 
 #include <utility>
 #include <vector>
@@ -45,8 +48,9 @@ void LogQuery::AddRoutes(Communication::IWebServer& server, const std::string& p
     server.AddGetHandler(prefix + CurrentUri, [this](IConnection& connection) {
         const std::string query = Communication::GetQuery(connection);
         const std::string name = query.empty() ? query : Communication::DecodeUrl(query);
+        const Communication::FileDescriptor file = OpenChecked(name, O_RDONLY);
         return _factory.CreateSuccess(connection,
-                                      std::to_string(static_cast<long long>(_files.Size(FilePath(name)))),
+                                      std::to_string(static_cast<long long>(Communication::FileSize(file.Get()))),
                                       "text/plain");
     });
     server.AddGetHandler(prefix + ContentUri, [this](IConnection& connection) { return Content(connection); });
@@ -103,6 +107,11 @@ std::string LogQuery::Content(std::string_view name, int64_t begin, int64_t end)
     return _files.Content(InProcessPath(name), begin, end);
 }
 
+Communication::FileDescriptor LogQuery::OpenChecked(std::string_view name, int flags) const
+{
+    return _files.OpenChecked(FileName(name), flags);
+}
+
 std::string LogQuery::Tail(std::string_view name, int count) const
 {
     return _files.Tail(FileName(name), count);
@@ -129,7 +138,12 @@ LogQuery::Response LogQuery::Content(IConnection& connection) const
     const std::string name = DecodedName(items);
     const int64_t begin = items.size() >= 2 ? Communication::ToInt(items[1]) : 0;
     const int64_t end = items.size() >= 3 ? Communication::ToInt(items[2]) : 0;
-    return _factory.CreateSuccess(connection, _files.Content(FileName(name), begin, end), "text/plain");
+    PRECONDITION(begin >= 0);
+    Communication::FileDescriptor file = OpenChecked(name, O_RDONLY);
+    int64_t first = 0;
+    int64_t length = 0;
+    ContentRange(Communication::FileSize(file.Get()), begin, end, first, length);
+    return _factory.CreateFileSuccess(connection, std::move(file), first, length, "text/plain");
 }
 
 LogQuery::Response LogQuery::Tail(IConnection& connection) const
@@ -144,7 +158,10 @@ LogQuery::Response LogQuery::Tail(IConnection& connection) const
         count = Communication::ToInt(name);
         name.clear();
     }
-    return _factory.CreateSuccess(connection, Tail(name, count), "text/plain");
+    Communication::FileDescriptor file = OpenChecked(name, O_RDONLY);
+    const int64_t size = Communication::FileSize(file.Get());
+    const int64_t start = TailStart(file.Get(), size, count);
+    return _factory.CreateFileSuccess(connection, std::move(file), start, size - start, "text/plain");
 }
 
 } // namespace Oru::DevireController

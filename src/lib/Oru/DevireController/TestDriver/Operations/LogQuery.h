@@ -50,6 +50,8 @@ public:
     // a checked log name. The routes check every name they are given.
     int64_t Current(std::string_view name) const override;
     std::string Content(std::string_view name, int64_t begin, int64_t end) const override;
+    // The checked name (FileName) opened through the file group's OpenChecked.
+    Communication::FileDescriptor OpenChecked(std::string_view name, int flags) const override;
 
     // The checked name: the default for an empty one, ".log" added unless it
     // ends so. A name that leaves the log folder (CheckFileName) is refused.

@@ -10,6 +10,8 @@
 #include "support/ExceptionChains.h"
 #include "support/FixedPort.h"
 #include "support/LoopbackHttpClient.h"
+#include "support/RecordingLogger.h"
+#include "support/TemporaryFolder.h"
 #include "support/WebServerUnderTest.h"
 
 #include <civetweb.h>
@@ -24,8 +26,13 @@
 #include <cstdlib>
 #include <fstream>
 #include <functional>
+#include <regex>
 #include <sstream>
 #include <thread>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/stat.h>
 
 using namespace Oru::DevireController::Communication;
 using Oru::Testing::HttpAnswer;
@@ -51,6 +58,9 @@ std::string PrimaryIp()
 {
     return Oru::Wy::Core::INetworkCards::Create()->GetPrimaryIp().ToString();
 }
+
+// The servers under test listen on loopback only, and advertise it.
+const std::string ListeningIp = "127.0.0.1";
 
 std::string MessageOf(const std::function<void()>& action)
 {
@@ -149,11 +159,83 @@ TEST(WebServerLifecycleTest, RootOfOneSlashServesTheDefaultDirectory)
         EXPECT_EQ(answer.body, "served");
         std::ostringstream routes;
         s.server->PrintRoutes(routes);
-        EXPECT_EQ(routes.str(), "Browse files at http://" + PrimaryIp() + ":" + std::to_string(s.Port()) + " " +
+        EXPECT_EQ(routes.str(), "Browse files at http://" + ListeningIp + ":" + std::to_string(s.Port()) + " " +
                                     folder + "\n");
     }
     std::remove(file.c_str());
     ::rmdir(folder);
+}
+
+// A server on every address advertises the primary card's address; one on a
+// single address, that address, where it can be reached.
+TEST(WebServerLifecycleTest, ListingsAdvertiseAnAddressItListensOn)
+{
+    for (const char* address : {"", "0.0.0.0", "127.0.0.1"}) {
+        Oru::Testing::RecordingLogger logger;
+        ResponseFactory factory;
+        const auto server = IWebServer::Create(factory, &logger, address);
+        server->Initialize(0, "");
+        server->AddDefaultRoutes();
+        const std::string advertised = *address == '\0' || std::string(address) == "0.0.0.0" ? PrimaryIp() : address;
+        EXPECT_EQ(advertised, server->GetIpString()) << address;
+        const std::string origin = "http://" + advertised + ":" + std::to_string(server->GetPort());
+        const HttpAnswer routes = ParseAnswer(HttpRequest(server->GetPort(), "GET", "/routes"));
+        EXPECT_THAT(routes.body, StartsWith("Browse files at " + origin + " \n")) << address;
+        EXPECT_THAT(routes.body, HasSubstr("GET " + origin + "/home\n")) << address;
+        EXPECT_THAT(ParseAnswer(HttpRequest(server->GetPort(), "GET", "/home")).body,
+                    HasSubstr("<a href = \"" + origin + "/\"</a>"))
+            << address;
+        server->Stop();
+    }
+}
+
+// civetweb's own answers (files under the root, 404s) carry Date and
+// Last-Modified headers formatted with gmtime on every worker: with many at
+// once, each file answer still names the file's time.
+TEST(WebServerDateHeaderTest, LastModifiedStaysRightUnderConcurrentAnswers)
+{
+    const Oru::Testing::TemporaryFolder folder("oru-web-dates");
+    const std::string file = (folder.Path() / "old.txt").string();
+    std::ofstream(file) << "old";
+    const timespec times[2] = {{981173106, 0}, {981173106, 0}};
+    ASSERT_EQ(0, utimensat(AT_FDCWD, file.c_str(), times, 0));
+    WebServerUnderTest s(false);
+    s.server->Initialize(0, folder.Path().string());
+
+    constexpr int Clients = 8;
+    constexpr int Requests = 150;
+    std::atomic<int> served{0};
+    std::atomic<int> wrong{0};
+    std::atomic<int> missing{0};
+    const std::regex date("Date: [A-Z][a-z]{2}, [0-9]{2} [A-Z][a-z]{2} 20[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2} GMT");
+    std::vector<std::thread> clients;
+    for (int client = 0; client < 2 * Clients; ++client) {
+        clients.emplace_back([&, client] {
+            const bool files = client % 2 == 0;
+            for (int request = 0; request < Requests; ++request) {
+                const HttpAnswer answer = s.GetAnswer(files ? "/old.txt" : "/missing.txt");
+                bool right = false;
+                bool dated = false;
+                for (const std::string& header : answer.headers) {
+                    if (header.rfind("Last-Modified: ", 0) == 0)
+                        right = header == "Last-Modified: Sat, 03 Feb 2001 04:05:06 GMT";
+                    if (header.rfind("Date: ", 0) == 0)
+                        dated = std::regex_match(header, date);
+                }
+                if (files && answer.statusLine == "HTTP/1.1 200 OK")
+                    ++served;
+                if (!files && answer.statusLine.rfind("HTTP/1.1 404", 0) == 0)
+                    ++missing;
+                if ((files && !right) || !dated)
+                    ++wrong;
+            }
+        });
+    }
+    for (std::thread& client : clients)
+        client.join();
+    EXPECT_EQ(Clients * Requests, served.load());
+    EXPECT_EQ(Clients * Requests, missing.load());
+    EXPECT_EQ(0, wrong.load()) << "answers with a wrong Date or Last-Modified";
 }
 
 // CGI and SSI files under the root are sent as they are, never executed.
@@ -310,7 +392,7 @@ TEST_F(WebServerRoutesTest, GetAndPatchInEitherOrderMakeOneComposite)
     s.server->AddPatchHandler("/one", Text("patch"));
     s.server->AddPatchHandler("/two", Text("patch"));
     s.server->AddGetHandler("/two", Text("get"));
-    const std::string prefix = "http://" + PrimaryIp() + ":" + std::to_string(s.Port());
+    const std::string prefix = "http://" + ListeningIp + ":" + std::to_string(s.Port());
     std::ostringstream routes;
     s.server->PrintRoutes(routes);
     EXPECT_THAT(routes.str(), HasSubstr("\nGET " + prefix + "/one\nPATCH " + prefix + "/one\nGET " + prefix +
@@ -448,7 +530,7 @@ class WebServerDefaultRoutesTest : public Oru::Testing::SharedWebServerTest
 protected:
     void SetUp() override { s.server->AddDefaultRoutes(); }
 
-    std::string Prefix() const { return "http://" + PrimaryIp() + ":" + std::to_string(s.Port()); }
+    std::string Prefix() const { return "http://" + ListeningIp + ":" + std::to_string(s.Port()); }
 };
 
 TEST_F(WebServerDefaultRoutesTest, HomeListsTheRoutesInTableOrder)
@@ -481,7 +563,7 @@ TEST_F(WebServerDefaultRoutesTest, RoutesListsEveryRouteAndWebSocket)
                              "GET " + Prefix() + "/exit\n" +
                              "GET " + Prefix() + "/home\n" +
                              "GET " + Prefix() + "/routes\n" +
-                             "WebSocket ws://" + PrimaryIp() + ":" + std::to_string(s.Port()) +
+                             "WebSocket ws://" + ListeningIp + ":" + std::to_string(s.Port()) +
                              "/controller/events\n";
     EXPECT_EQ(s.Get("/routes"), "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nConnection: close\r\n"
                                 "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body);
@@ -562,7 +644,9 @@ TEST_F(WebServerErrorTest, BaseExceptionAnswersTheFiveKeys)
     const Json::Value value = ParseJson(answer.body);
     EXPECT_EQ(value["_type"].asString(), "Error");
     EXPECT_EQ(value["message"].asString(), "PreCondition false Specify arguments");
-    EXPECT_THAT(value["location"].asString(), testing::MatchesRegex(".*WebServerTest\\.cpp:[0-9]+"));
+    // Relative to the source tree, whatever the build machine's folders.
+    EXPECT_THAT(value["location"].asString(),
+                testing::MatchesRegex("tests/lib/Oru/DevireController/Communication/CivetWeb/WebServerTest\\.cpp:[0-9]+"));
     // The chain: the quoted message, the place and the function, then the line end.
     EXPECT_EQ(value["exception"].asString(), "'PreCondition false Specify arguments' " +
                                                  value["location"].asString() + " in void {anonymous}::ThrowPrecondition()\n");

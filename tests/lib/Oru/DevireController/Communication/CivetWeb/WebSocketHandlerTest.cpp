@@ -229,17 +229,30 @@ TEST_F(WebSocketHandlerTest, ReplacedHandlerOutlivesItsClients)
     EXPECT_TRUE(replacementData.empty());
 }
 
-TEST_F(WebSocketHandlerTest, RemovedRouteRefusesNewClientsAndLetsOldOnesClose)
+// A removed route's clients get a close frame ("going away", 1001) and no
+// broadcast more, so that they know to connect again.
+TEST_F(WebSocketHandlerTest, RemovedRouteRefusesNewClientsAndClosesOldOnes)
 {
     LoopbackWebSocketClient client;
     ConnectGreeted(client);
+    LoopbackWebSocketClient second;
+    ConnectGreeted(second);
     s.server->RemoveWebSocketHandler(Events);
+    for (LoopbackWebSocketClient* each : {&client, &second}) {
+        const auto close = each->Read();
+        ASSERT_TRUE(close);
+        EXPECT_EQ(0x8, close->opcode);
+        EXPECT_EQ(std::string("\x03\xE9", 2), close->payload);
+    }
+    s.server->WebSocket().Send(Events, "after removal");
+    second.SendClose();
+    EXPECT_TRUE(second.WaitClosed());
     s.server->RemoveWebSocketHandler("/never");
     EXPECT_FALSE(s.server->HasWebSocket(Events.c_str()));
     LoopbackWebSocketClient late;
     EXPECT_FALSE(late.Connect(s.Port(), Events));
-    client.SendText("still here");
-    ASSERT_TRUE(Eventually([&] { return Received().size() == 1; }));
+    // Each answers the close and its connection ends; the handler then ends with the last one.
+    EXPECT_EQ(0u, CountLogged("WS destructed"));
     client.SendClose();
     EXPECT_TRUE(client.WaitClosed());
     EXPECT_TRUE(Eventually([&] { return CountLogged("WS destructed") == 1; }));

@@ -8,6 +8,7 @@
 
 #include "Oru/Wy/Core/Exception.h"
 
+#include <fcntl.h>
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -96,7 +97,6 @@ TEST_F(FileQueryTest, ContentAndTypes)
         {"/file?three.txt,0,6,ignored", "text/plain", "a\nb\nc\n"},
         {"/file?three%2Etxt", "text/plain", "a\nb\nc\n"},
         {"/file?sub%2Finner.txt", "text/plain", "inner\n"},
-        {"/file?alias/inner.txt", "text/plain", "inner\n"},
         {"/file?empty.log", "text/plain", ""},
         {"/file?a.log", "text/plain", "a\nb\nc\n"},
         {"/file?a.cfg", "text/plain", "a\nb\nc\n"},
@@ -189,7 +189,8 @@ TEST_F(FileQueryTest, RefusedRequests)
 }
 
 // Every route refuses names that leave the folder, also when they only do so
-// URL-decoded or through a symbolic link.
+// URL-decoded or through a symbolic link; a link below the folder is never
+// followed, even to a place inside it.
 TEST_F(FileQueryTest, NamesMustStayInTheFolder)
 {
     const std::string outsideFile = (outside.Path() / "secret.txt").string();
@@ -200,7 +201,8 @@ TEST_F(FileQueryTest, NamesMustStayInTheFolder)
                                             "%2e%2e/files/three.txt",
                                             "..%2Ffiles%2Fthree.txt",
                                             "three.txt%00.png",
-                                            "out.txt"};
+                                            "out.txt",
+                                            "alias/inner.txt"};
     for (const std::string& name : names) {
         for (const std::string route : {"/file/size?", "/file?", "/file/content?", "/file/tail?"}) {
             const HttpAnswer answer = Get(route + name);
@@ -319,6 +321,45 @@ TEST(GuessBytesTest, EightyBytesPerLineAtLeastOne)
     EXPECT_EQ(800u, GuessBytes(10));
     // No 32-bit overflow.
     EXPECT_EQ(uint64_t{2147483647} * 80, GuessBytes(2147483647));
+}
+
+// The routes' backward search over the file gives the tail that the search
+// over the whole window gives, across chunk boundaries too.
+TEST(TailStartTest, AgreesWithTheWindowSearch)
+{
+    TemporaryFolder folder{"tail-start"};
+    Oru::DevireController::Communication::ResponseFactory factory;
+    FileQuery files{nullptr, factory, folder.Path().string()};
+    std::vector<std::string> texts = {"", "\n", "\n\n", "a", "a\n", "a\nb", "\fa\f\nb\n\n", "x\n\ny\n"};
+    unsigned seed = 7;
+    for (int k = 0; k < 40; ++k) {
+        std::string text;
+        const int length = k * 7 % 300;
+        for (int i = 0; i < length; ++i) {
+            seed = seed * 1103515245u + 12345u;
+            const unsigned pick = (seed >> 16) % 10;
+            text.push_back(pick == 0 ? '\n' : pick == 1 ? '\f' : static_cast<char>('a' + pick));
+        }
+        texts.push_back(text);
+    }
+    // Breaks on both sides of the first chunk boundary from the end.
+    std::string large(200000, 'z');
+    for (const std::size_t at : {std::size_t{1000}, large.size() - 65536 - 1, large.size() - 65536,
+                                 large.size() - 65535, large.size() - 3})
+        large[at] = '\n';
+    texts.push_back(large);
+    for (std::size_t t = 0; t < texts.size(); ++t) {
+        Write(folder.Path() / "t", texts[t]);
+        const int fd = ::open((folder.Path() / "t").c_str(), O_RDONLY);
+        ASSERT_GE(fd, 0);
+        const auto size = static_cast<int64_t>(texts[t].size());
+        for (const int count : {-1, 0, 1, 2, 3, 5, 8, 1000, 2147483647}) {
+            const int64_t start = TailStart(fd, size, count);
+            EXPECT_EQ(files.Tail("t", count), texts[t].substr(static_cast<std::size_t>(start)))
+                << "text " << t << " count " << count;
+        }
+        ::close(fd);
+    }
 }
 
 TEST(FileReadTest, ReadsUpToTheEnd)

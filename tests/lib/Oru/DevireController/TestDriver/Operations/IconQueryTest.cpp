@@ -2,6 +2,7 @@
 #include "Oru/DevireController/TestDriver/Operations/IconQuery.h"
 
 #include "support/FakePanel.h"
+#include "support/JsonTexts.h"
 #include "support/OledPackBytes.h"
 #include "support/RecordingLogger.h"
 #include "support/TemporaryFolder.h"
@@ -132,6 +133,29 @@ TEST_F(IconQueryTest, RepeatedNameIsListedOnceWithItsLaterId)
     EXPECT_EQ("{\n\"_type\": \"iconsNames\",\n\"items\": [\n\"Aux\",\n\"Cam\"\n]}\n", Body("/iconsNames"));
     EXPECT_EQ("Cam 0\nAux 1\nCam 2\n", Body("/iconsList"));
     EXPECT_EQ(2, GetIconIndex(std::string("Cam")));
+}
+
+// Names come from a file: a quote, a backslash, a control character or bytes
+// that are no UTF-8 must leave both JSON answers valid, with the name in them.
+TEST_F(IconQueryTest, NamesFromThePackAreEscaped)
+{
+    Write(Pack(2, {"say \"hi\"", "back\\slash", "tab\there", "bad\xff\xfe", "Cam\xc3\xa9"}));
+    query.AddRoutes(*s.server, "/controller");
+    for (const std::string route : {"/iconsNames", "/iconNameValue"}) {
+        SCOPED_TRACE(route);
+        const std::string body = Body(route);
+        std::string errors;
+        ASSERT_TRUE(Oru::Testing::IsStrictJson(body, &errors)) << errors << body;
+        EXPECT_TRUE(Oru::Testing::IsValidUtf8(body)) << body;
+        EXPECT_THAT(body, HasSubstr("say \\\"hi\\\""));
+        EXPECT_THAT(body, HasSubstr("back\\\\slash"));
+        EXPECT_THAT(body, HasSubstr("tab\\there"));
+        // Ordinary names keep their bytes, UTF-8 included.
+        EXPECT_THAT(body, HasSubstr("Cam\xc3\xa9"));
+    }
+    EXPECT_EQ("{\n\"_type\": \"icons\",\n\"items\": [\n{\"say \\\"hi\\\"\": 0},\n{\"back\\\\slash\": 1},\n"
+              "{\"tab\\there\": 2},\n{\"bad\\ufffd\\ufffd\": 3},\n{\"Cam\xc3\xa9\": 4}\n]}\n",
+              Body("/iconNameValue"));
 }
 
 // A second reading must not append its names after the first table.

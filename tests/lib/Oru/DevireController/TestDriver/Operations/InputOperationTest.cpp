@@ -2,6 +2,7 @@
 #include "Oru/DevireController/TestDriver/Operations/InputOperation.h"
 
 #include "support/FakePanel.h"
+#include "support/JsonTexts.h"
 #include "support/LoopbackWebSocketClient.h"
 #include "support/RecordingLogger.h"
 #include "support/WebServerUnderTest.h"
@@ -131,11 +132,11 @@ TEST_F(InputOperationTest, KeyQueryAnswersTheLastTicketAndEachCommandSendsItsEve
 
 TEST_F(InputOperationTest, BodyMembersJoinEveryCommand)
 {
-    const HttpAnswer answer = Post("/key", "{\"inputKey\": \"Shift+Menu\", \"delay\": 5, \"note\": \"x\"}");
+    const HttpAnswer answer = Post("/key", "{\"inputKey\": \"Shift+Menu\", \"delay\": 20, \"note\": \"x\"}");
     EXPECT_EQ("HTTP/1.1 202 Working", answer.statusLine);
     EXPECT_EQ("2\n", answer.body);
     Json::Value shift = Param("Shift");
-    shift["delay"] = 5;
+    shift["delay"] = 20;
     shift["note"] = "x";
     Json::Value menu = shift;
     menu["inputKey"] = "Menu";
@@ -146,6 +147,7 @@ TEST_F(InputOperationTest, BodyMembersJoinEveryCommand)
 // A refused request queues nothing: the next event is that of the next request.
 TEST_F(InputOperationTest, KeyRefusals)
 {
+    const std::string deep(200, '[');
     const struct
     {
         const char* name;
@@ -158,7 +160,11 @@ TEST_F(InputOperationTest, KeyRefusals)
         {"both", "/key?Menu", "{\"inputKey\": \"Menu\"}",
          "\"message\": \"PreCondition body.empty() != action.empty() Provide key name as ?param or json in body\""},
         {"leading empty piece", "/key?+Menu", "", "\"message\": \"PreCondition !name.empty()\""},
-        {"body without inputKey", "/key", "{\"delay\": 5}", "\"message\": \"PreCondition !name.empty()\""},
+        // Checked whole: the Menu before the empty piece is not pressed either.
+        {"inner empty piece", "/key?Menu++Menu", "", "\"message\": \"PreCondition !name.empty()\""},
+        {"nesting deeper than the reader's stack allows", "/key",
+         deep.c_str(), "\"message\": \"Unable to parse request to JSON "},
+        {"body without inputKey", "/key", "{\"delay\": 20}", "\"message\": \"PreCondition !name.empty()\""},
         {"malformed body", "/key", "{\"inputKey\": ", "\"message\": \"Unable to parse request to JSON "},
         {"body that is no object", "/key", "[1]", "\"_type\": \"Error\""},
     };
@@ -171,13 +177,63 @@ TEST_F(InputOperationTest, KeyRefusals)
     EXPECT_EQ(TicketEvent(1, 0, Param("Menu")), NextEvent());
 }
 
-// The pieces before an empty one are queued; the answer is the error.
-TEST_F(InputOperationTest, InnerEmptyPieceKeepsThePiecesBeforeIt)
+// A request with an empty piece queues none of its pieces; a trailing plus sign adds no piece.
+TEST_F(InputOperationTest, InnerEmptyPieceQueuesNothing)
 {
     EXPECT_EQ("HTTP/1.1 400 Bad Request", Post("/key?Menu++Shift").statusLine);
-    EXPECT_EQ("2\n", Post("/key?Shift+").body);
-    EXPECT_EQ(TicketEvent(1, 0, Param("Menu")), NextEvent());
-    EXPECT_EQ(TicketEvent(2, 0, Param("Shift")), NextEvent());
+    EXPECT_EQ("1\n", Post("/key?Shift+").body);
+    EXPECT_EQ(TicketEvent(1, 0, Param("Shift")), NextEvent());
+}
+
+// A body's duration or delay outside [20,10000] ms would hold the command
+// thread beyond any abort: refused before anything is queued.
+TEST_F(InputOperationTest, BodyTimingsOutsideTheRangeAreRefused)
+{
+    const struct
+    {
+        const char* route;
+        const char* body;
+        const char* message;
+    } cases[] = {
+        {"/key", R"({"inputKey": "Menu", "duration": 2147483647})", "invalid duration 2147483647 [20,10000]"},
+        {"/key", R"({"inputKey": "Menu", "delay": 2147483647})", "invalid delay 2147483647 [20,10000]"},
+        {"/key", R"({"inputKey": "Menu", "duration": 19})", "invalid duration 19 [20,10000]"},
+        {"/key", R"({"inputKey": "Menu", "delay": 10001})", "invalid delay 10001 [20,10000]"},
+        {"/key", R"({"inputKey": "Menu", "duration": -1})", "invalid duration -1 [20,10000]"},
+        {"/key", R"({"inputKey": "Menu", "duration": 1e300})", "invalid duration 1.0000000000000001e+300 [20,10000]"},
+        {"/key", R"({"inputKey": "Menu", "delay": "100"})", "invalid delay \\\"100\\\" [20,10000]"},
+        {"/jog", R"({"duration": 99999999})", "invalid duration 99999999 [20,10000]"},
+        {"/rewind", R"({"duration": 0})", "invalid duration 0 [20,10000]"},
+        {"/forward", R"({"delay": 4294967296})", "invalid delay 4294967296 [20,10000]"},
+        {"/lever", R"({"duration": 10001})", "invalid duration 10001 [20,10000]"},
+    };
+    for (const auto& c : cases) {
+        const HttpAnswer answer = Post(c.route, c.body);
+        EXPECT_EQ("HTTP/1.1 400 Bad Request", answer.statusLine) << c.body;
+        EXPECT_THAT(answer.body, HasSubstr(c.message)) << c.body;
+    }
+    Json::Value bounds = Param("Menu");
+    bounds["duration"] = 20;
+    bounds["delay"] = 20;
+    EXPECT_EQ("1\n", Post("/key", R"({"inputKey": "Menu", "duration": 20, "delay": 20})").body);
+    EXPECT_EQ(TicketEvent(1, 0, bounds), NextEvent());
+}
+
+// Bytes that are no UTF-8 in a key name must not reach the events socket's
+// text frames or an error body raw: a conforming client would drop the socket.
+TEST_F(InputOperationTest, EventsAndErrorBodiesStayUtf8)
+{
+    EXPECT_EQ("1\n", Post("/key?%ff%fe").body);
+    const std::string event = NextEvent();
+    EXPECT_THAT(event, HasSubstr("\"message\": \"PreCondition button button not found \\ufffd\\ufffd\""));
+    EXPECT_TRUE(Oru::Testing::IsValidUtf8(event)) << event;
+    EXPECT_TRUE(Oru::Testing::IsStrictJson(event)) << event;
+
+    const HttpAnswer refused = Post("/lever?%ff%fe");
+    EXPECT_EQ("HTTP/1.1 400 Bad Request", refused.statusLine);
+    EXPECT_THAT(refused.body, HasSubstr("\\ufffd\\ufffd"));
+    EXPECT_TRUE(Oru::Testing::IsValidUtf8(refused.body)) << refused.body;
+    EXPECT_TRUE(Oru::Testing::IsStrictJson(refused.body)) << refused.body;
 }
 
 // An unknown name is queued; its error event comes and the next command runs.
@@ -248,10 +304,10 @@ TEST_F(InputOperationTest, LeverMovesToTheTarget)
     const HttpAnswer refused = Post("/lever?abc");
     EXPECT_EQ("HTTP/1.1 400 Bad Request", refused.statusLine);
     EXPECT_THAT(refused.body, HasSubstr("\"_type\": \"Error\""));
-    EXPECT_EQ("2\n", Post("/lever", "{\"targetValue\": 300, \"duration\": 4}").body);
+    EXPECT_EQ("2\n", Post("/lever", "{\"targetValue\": 300, \"duration\": 20}").body);
     Json::Value sweep;
     sweep["targetValue"] = 300;
-    sweep["duration"] = 4;
+    sweep["duration"] = 20;
     sweep["inputKey"] = "TBar";
     EXPECT_EQ(TicketEvent(2, 255, sweep), NextEvent());
 }

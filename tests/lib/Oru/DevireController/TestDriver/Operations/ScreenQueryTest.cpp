@@ -260,7 +260,9 @@ TEST_F(ScreenQueryTest, DeviceThatDoesNotOpenFailsTheRequest)
     setenv("FRAMEBUFFER", (folder.Path() / "no-device").c_str(), 1);
     const HttpAnswer answer = s.GetAnswer("/screen/properties");
     EXPECT_EQ("HTTP/1.1 400 Bad Request", answer.statusLine);
-    EXPECT_THAT(Oru::Testing::ErrorMessage(answer), ::testing::HasSubstr("FBIOGET_VSCREENINFO"));
+    // The open's cause, not the Bad file descriptor of the screen request after it.
+    EXPECT_EQ("open " + (folder.Path() / "no-device").string() + ": No such file or directory",
+              Oru::Testing::ErrorMessage(answer));
 }
 
 TEST_F(ScreenQueryTest, RemoveWithdrawsTheRoutes)

@@ -109,13 +109,19 @@ protected:
         // Sanitizers must leave the crash signals to the handler under test.
         std::vector<std::string> environment;
         std::string asan = "ASAN_OPTIONS=";
+        std::string tsan = "TSAN_OPTIONS=";
         for (char** entry = environ; *entry != nullptr; ++entry) {
             if (std::strncmp(*entry, "ASAN_OPTIONS=", 13) == 0)
                 asan = std::string(*entry) + ":";
+            else if (std::strncmp(*entry, "TSAN_OPTIONS=", 13) == 0)
+                tsan = std::string(*entry) + ":";
             else
                 environment.emplace_back(*entry);
         }
         environment.push_back(asan + "handle_segv=0:handle_sigbus=0:handle_sigfpe=0:handle_sigill=0");
+        // The crash report is written from the handler by design, the process ending after it:
+        // ThreadSanitizer would end it first for the handler's unsafe calls.
+        environment.push_back(tsan + "report_signal_unsafe=0");
         std::vector<char*> envp;
         for (auto& entry : environment)
             envp.push_back(entry.data());
@@ -301,6 +307,9 @@ TEST_F(SignalHandlerTest, ThrowingCallbackStillEndsProcess)
 // A signal raised while a report runs ends the process at once: one report, one callback.
 TEST_F(SignalHandlerTest, SignalDuringReportGoesStraightToDefaultAction)
 {
+#if defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "ThreadSanitizer defers a signal raised inside a signal handler until the handler returns";
+#endif
     const ProbeRun run = Run({"nested", PathOf("crash.txt")});
     ExpectDiedOf(run, SIGINT);
     EXPECT_THAT(Tagged(run.out, "CALLBACK "), ElementsAre("nested"));

@@ -3,6 +3,9 @@
 
 #include <civetweb.h>
 
+#include <algorithm>
+#include <climits>
+
 namespace Oru::DevireController::Communication {
 
 AbstractServerResponse::AbstractServerResponse(IConnection& connection, int status, std::string reason,
@@ -18,7 +21,7 @@ int AbstractServerResponse::Send()
     mg_printf(_connection, "Content-Type: %s\r\n", _contentType.c_str());
     if (_close)
         mg_printf(_connection, "Connection: close\r\n");
-    mg_printf(_connection, "Content-Length: %d\r\n\r\n", static_cast<int>(_body.size()));
+    mg_printf(_connection, "Content-Length: %llu\r\n\r\n", static_cast<unsigned long long>(_body.size()));
 
     // A write that makes no progress or fails ends the body early; the count says how far it got.
     size_t written = 0;
@@ -28,7 +31,7 @@ int AbstractServerResponse::Send()
             break;
         written += static_cast<size_t>(result);
     }
-    return static_cast<int>(written);
+    return static_cast<int>(std::min<size_t>(written, INT_MAX));
 }
 
 } // namespace Oru::DevireController::Communication

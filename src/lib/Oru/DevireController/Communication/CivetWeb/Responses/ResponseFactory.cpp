@@ -1,6 +1,7 @@
 // The response factory's constructors and body checks.
 #include "Oru/DevireController/Communication/CivetWeb/Responses/ResponseFactory.h"
 
+#include "Oru/DevireController/Communication/CivetWeb/Responses/FileResponse.h"
 #include "Oru/DevireController/Communication/CivetWeb/Responses/ServerResponses.h"
 #include "Oru/Wy/Core/Exception.h"
 
@@ -88,6 +89,23 @@ ResponseFactory::Response ResponseFactory::CreateBinarySuccess(IConnection& conn
     body.append("\r\n", 2);
     body.push_back('\0');
     return CreateSuccess(connection, body, contentType);
+}
+
+ResponseFactory::Response ResponseFactory::CreateFileSuccess(IConnection& connection, FileDescriptor file,
+                                                             int64_t begin, int64_t length,
+                                                             const std::string& contentType) const
+{
+    return std::make_unique<FileResponse>(connection, std::move(file), begin, length, contentType, std::string());
+}
+
+ResponseFactory::Response ResponseFactory::CreateBinaryFileSuccess(IConnection& connection, FileDescriptor file,
+                                                                   int64_t begin, int64_t length,
+                                                                   std::string contentType) const
+{
+    if (contentType.empty())
+        contentType = "application/octet-stream";
+    return std::make_unique<FileResponse>(connection, std::move(file), begin, length, std::move(contentType),
+                                          std::string("\r\n\0", 3));
 }
 
 ResponseFactory::Response ResponseFactory::CreateJpeg(IConnection& connection, const void* data, unsigned size) const

@@ -3,6 +3,9 @@
 
 #include "Oru/DevireController/Communication/CivetWeb/CivetTypes.h"
 #include "Oru/DevireController/Communication/CivetWeb/Responses/IServerResponse.h"
+#include "Oru/DevireController/Web/FileDescriptor.h"
+
+#include <cstdint>
 
 #include <memory>
 #include <ostream>
@@ -39,6 +42,12 @@ public:
     // "application/octet-stream".
     Response CreateBinarySuccess(IConnection& connection, const void* data, unsigned size,
                                  std::string contentType) const;
+    // 200 with `length` bytes of the open file from `begin`, read while they
+    // are sent; the binary form adds what CreateBinarySuccess adds.
+    Response CreateFileSuccess(IConnection& connection, FileDescriptor file, int64_t begin, int64_t length,
+                               const std::string& contentType) const;
+    Response CreateBinaryFileSuccess(IConnection& connection, FileDescriptor file, int64_t begin, int64_t length,
+                                     std::string contentType) const;
     Response CreateJpeg(IConnection& connection, const void* data, unsigned size) const;
     Response CreatePng(IConnection& connection, const void* data, unsigned size) const;
     Response CreateBmp(IConnection& connection, const void* data, unsigned size) const;

@@ -26,6 +26,7 @@ public:
     // With the stored program and arguments.
     virtual void Start(bool detached) = 0;
     // The exit code; -2 when the child did not start, -1 after a time-out or a crash.
+    // The child's standard input is closed after `standardInput` (empty too) is written.
     virtual int Execute(const QString& program, const QStringList& arguments, int timeoutMs,
                         const std::string& standardInput) = 0;
     virtual void Stop() = 0;

@@ -103,9 +103,11 @@ int Process::Execute(const QString& program, const QStringList& arguments, int t
     Start(program, arguments);
     if (!WaitForStarted(timeoutMs))
         return -2;
-    // The write channel stays open: a child that reads its input to the end waits.
     if (!standardInput.empty())
         WriteData(standardInput);
+    // Closed once the text is written, so a child that reads its input to the end
+    // (`curl -K -`, a script reading standard input) goes on instead of waiting.
+    _handle->closeWriteChannel();
     if (!WaitForFinished(timeoutMs))
         return -1;
     return ExitCode();

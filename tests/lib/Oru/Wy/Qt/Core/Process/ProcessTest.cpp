@@ -16,6 +16,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QEvent>
 
 #include <chrono>
@@ -123,6 +124,23 @@ TEST_F(ProcessTest, MissingProgramReturnsMinusTwoAndWarns)
     EXPECT_THAT(Log()->MessagesAt(Level::Warning), ElementsAre("Process has not started after 2000ms"));
     EXPECT_EQ(completions, 1);
     EXPECT_THAT(finished, IsEmpty());
+}
+
+// A child that reads its input to the end waiting for the time-out: the input
+// must be closed once the text is written, and an empty text closes it too.
+TEST_F(ProcessTest, ExecuteClosesTheStandardInputAfterTheText)
+{
+    const auto process = Make();
+    const std::string target = (folder.Path() / "f").string();
+    QElapsedTimer timer;
+    timer.start();
+    EXPECT_EQ(process->Execute(Shell, {"-c", "cat > \"$0\"", QString::fromStdString(target)}, 5000, "abc"), 0);
+    EXPECT_LT(timer.elapsed(), 4000);
+    EXPECT_EQ(ReadFile(target), "abc");
+
+    timer.restart();
+    EXPECT_EQ(process->Execute(Shell, {"-c", "cat > /dev/null"}, 5000, ""), 0);
+    EXPECT_LT(timer.elapsed(), 4000);
 }
 
 // A time-out that kills the child, or whose child's later end goes unreported.
