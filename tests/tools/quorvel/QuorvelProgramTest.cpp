@@ -56,7 +56,7 @@ TEST_F(QuorvelProgramTest, ImagesInOrderThroughTheDots)
     EXPECT_EQ("11", report["swipe.count"]);
     EXPECT_EQ("11", report["indicator.count"]);
     EXPECT_EQ("true", report["indicator.interactive"]);
-    EXPECT_EQ("true", report["swipe.activeFocus"]);
+    EXPECT_EQ("true", report["swipe.focus"]);
     for (int index = 0; index < 11; ++index) {
         report = _run.Click("dot" + std::to_string(index));
         const std::string image = "image" + std::to_string(index);
@@ -86,7 +86,10 @@ TEST_F(QuorvelProgramTest, SwipingStopsAtBothEnds)
     ASSERT_FALSE(FirstReport().empty()) << _run.Error();
     EXPECT_EQ("0", _run.Drag("swipe", 600, 0)["swipe.currentIndex"]) << "no page before the first";
     EXPECT_EQ("1", _run.Drag("swipe", -600, 0)["swipe.currentIndex"]);
-    _run.Click("dot10");
+    QmlProbeRun::Report last = _run.Click("dot10");
+    EXPECT_EQ("10", last["swipe.currentIndex"]);
+    // The view moves to the page in its animation's time: a drag before it settled would start between pages.
+    std::this_thread::sleep_for(std::chrono::seconds(1));
     EXPECT_EQ("10", _run.Drag("swipe", -600, 0)["swipe.currentIndex"]) << "no page after the last";
     EXPECT_EQ("9", _run.Drag("swipe", 600, 0)["swipe.currentIndex"]);
 }
