@@ -6,6 +6,7 @@
 
 #include <QtGlobal>
 
+#include <signal.h>
 #include <sys/wait.h>
 
 #include <filesystem>
@@ -198,4 +199,6 @@ TEST_F(DravelProgramTest, WebPageConsoleLines)
     while (run->Output().size() < expected.size() && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_EQ(expected, run->Output().substr(0, expected.size()));
+    // The web view may have started helper processes in the program's process group.
+    kill(-run->Pid(), SIGKILL);
 }
