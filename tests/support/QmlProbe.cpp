@@ -1,5 +1,6 @@
 // A library preloaded into a QML program under test: it reports the named objects' properties to a file and delivers clicks and keys (see QmlProbe.h).
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QKeySequence>
@@ -123,6 +124,29 @@ void Click(QQuickItem& item)
     QCoreApplication::sendEvent(window, &release);
 }
 
+// A press in the middle of the item, ten moves by (dx, dy) in all, 16 ms apart
+// by their time stamps, and the release: a swipe.
+void Drag(QQuickItem& item, int dx, int dy)
+{
+    QQuickWindow* window = item.window();
+    if (window == nullptr)
+        return;
+    const QPointF start = item.mapToScene(QPointF(item.width() / 2, item.height() / 2));
+    ulong timestamp = static_cast<ulong>(QDateTime::currentMSecsSinceEpoch());
+    auto send = [&](QEvent::Type type, const QPointF& scene, Qt::MouseButtons buttons) {
+        const QPointF global = window->mapToGlobal(scene.toPoint());
+        QMouseEvent event(type, scene, scene, global, Qt::LeftButton, buttons, Qt::NoModifier);
+        event.setTimestamp(timestamp);
+        QCoreApplication::sendEvent(window, &event);
+        timestamp += 16;
+    };
+    send(QEvent::MouseButtonPress, start, Qt::LeftButton);
+    constexpr int Steps = 10;
+    for (int step = 1; step <= Steps; ++step)
+        send(QEvent::MouseMove, start + QPointF(dx * step / Steps, dy * step / Steps), Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, start + QPointF(dx, dy), Qt::NoButton);
+}
+
 void Key(QQuickItem& item, const QString& keyName)
 {
     QQuickWindow* window = item.window();
@@ -140,7 +164,7 @@ void Key(QQuickItem& item, const QString& keyName)
     QCoreApplication::sendEvent(window, &release);
 }
 
-// One command line: "report", "click NAME" or "key NAME KEY"; every command
+// One command line: "report", "click NAME", "drag NAME DX DY" or "key NAME KEY"; every command
 // ends with a fresh report, so that the test sees its effect.
 void Execute(const QString& line)
 {
@@ -149,6 +173,13 @@ void Execute(const QString& line)
     if (command == "click") {
         if (QQuickItem* item = FindItem(rest))
             Click(*item);
+    } else if (command == "drag") {
+        const QString name = rest.section(' ', 0, -3);
+        if (QQuickItem* item = FindItem(name))
+            Drag(*item, rest.section(' ', -2, -2).toInt(), rest.section(' ', -1).toInt());
+        // The view settles on its page in its animation's time: the report waits for it.
+        QTimer::singleShot(500, QCoreApplication::instance(), &WriteReport);
+        return;
     } else if (command == "key") {
         const QString key = rest.section(' ', -1);
         const QString name = rest.section(' ', 0, -2);

@@ -33,17 +33,21 @@ namespace Oru::Testing {
 // ORU_QML_PROBE_INPUT: "report", "click NAME" (a mouse click in the middle of
 // the item of that object name, else of the first item whose text is NAME),
 // "key NAME KEY" (focus to that item, then a press and release of KEY as
-// QKeySequence names it); each command is followed by a new report.
+// QKeySequence names it), "drag NAME DX DY" (a press in the middle of the item,
+// ten moves by DX, DY pixels in all and the release; its report follows 500 ms
+// later, once a view has settled); each command is followed by a new report.
 //
 // The program runs offscreen with the software Quick backend, in a process
 // group of its own, with its output and error drained into files of the
-// folder; the destructor kills what is still running.
+// folder; the destructor kills what is still running. A non-empty
+// `workingDirectory` is the program's working directory.
 class QmlProbeRun
 {
 public:
     using Report = std::map<std::string, std::string>;
 
-    QmlProbeRun(const std::string& program, const std::vector<std::string>& words)
+    QmlProbeRun(const std::string& program, const std::vector<std::string>& words,
+                const std::string& workingDirectory = "")
         : _folder("oru-qml-probe"), _reportPath((_folder.Path() / "report").string())
     {
         int commands[2] = {-1, -1};
@@ -90,6 +94,8 @@ public:
         posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, error.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         // dup2 clears close-on-exec on the copy.
         posix_spawn_file_actions_adddup2(&actions, commands[0], 3);
+        if (!workingDirectory.empty())
+            posix_spawn_file_actions_addchdir_np(&actions, workingDirectory.c_str());
         posix_spawnattr_t attributes;
         posix_spawnattr_init(&attributes);
         sigset_t none;
@@ -162,6 +168,10 @@ public:
 
     Report Click(const std::string& name) { return Command("click " + name); }
     Report Key(const std::string& name, const std::string& key) { return Command("key " + name + " " + key); }
+    Report Drag(const std::string& name, int dx, int dy)
+    {
+        return Command("drag " + name + " " + std::to_string(dx) + " " + std::to_string(dy));
+    }
 
     // The exit status once the program ended, waited for up to `limit`.
     std::optional<int> Wait(std::chrono::milliseconds limit = std::chrono::seconds(10))

@@ -1,0 +1,40 @@
+// The viewer's file list: what a file name, a wildcard, a folder or a list file on the command line shows.
+#pragma once
+
+#include <QDir>
+#include <QString>
+#include <QStringList>
+
+namespace Oru::Viewer::Infrastructure {
+
+// True for "html" and "htm", in any case.
+bool IsHtmlSuffix(const QString& suffix);
+// IsHtmlSuffix of the part after the last dot of the file name.
+bool IsHtml(const QString& path);
+// "PNG", "JPG" or "BMP" for the image suffixes (any case); null for any other.
+const char* GetImageFormat(const QString& suffix);
+
+class Files
+{
+public:
+    // Adds the existing files that a list file names, one a line, relative to
+    // its folder; a name without suffix gets `defaultSuffix`. A missing or
+    // unreadable list file adds nothing.
+    void Fill(const QString& listFile, const QString& defaultSuffix);
+    // Searches `dir` for what `name` designates: a file, a folder, a wildcard,
+    // or (empty) the first existing sub-folder of the fixed table.
+    void Fill(const QDir& dir, const QString& name, bool singleFile);
+
+    const QString& SourceFile() const { return _sourceFile; }
+    const QStringList& Images() const { return _images; }
+    const QStringList& Thumbnails() const { return _thumbnails; }
+    // The thumbnails become the images.
+    void UseThumbnailsAsImages() { _images = _thumbnails; }
+
+private:
+    QString _sourceFile;
+    QStringList _images;
+    QStringList _thumbnails;
+};
+
+} // namespace Oru::Viewer::Infrastructure

@@ -1,0 +1,204 @@
+// The viewer Dravel as a child process in an empty working folder, under the QML probe: usage and parse errors, the images page, a single image, a list file and a web page's console lines.
+#include "support/QmlProbe.h"
+#include "support/TemporaryFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <QtGlobal>
+
+#include <signal.h>
+#include <sys/wait.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+using Oru::Testing::QmlProbeRun;
+
+namespace {
+
+const std::string Usage = std::string("Qt : ") + QT_VERSION_STR + ".0\n" +
+                          "usage:\n  Dravel file.html\n  Dravel image.jpg/png\n  Dravel dir\n  Dravel dir/Clip_*\n";
+
+// An empty working folder; the program searches it only while /media/DESIGN does not exist.
+class DravelProgramTest : public ::testing::Test
+{
+protected:
+    DravelProgramTest() : _folder("oru-dravel") {}
+
+    void SetUp() override
+    {
+        if (std::filesystem::exists("/media/DESIGN"))
+            GTEST_SKIP() << "/media/DESIGN exists: the viewer would show it instead of the working folder";
+    }
+
+    std::string Path(const std::string& relative = "") const { return (_folder.Path() / relative).string(); }
+
+    // A copy of one of the test-pattern images (800 by 480 PNG) under the working folder.
+    void Image(const std::string& relative, const char* source = "red.png")
+    {
+        std::filesystem::create_directories(std::filesystem::path(Path(relative)).parent_path());
+        std::filesystem::copy_file(std::filesystem::path(ORU_QUORVEL_IMAGES) / source, Path(relative));
+    }
+    void Text(const std::string& relative, const std::string& contents)
+    {
+        std::filesystem::create_directories(std::filesystem::path(Path(relative)).parent_path());
+        std::ofstream(Path(relative)) << contents;
+    }
+
+    static int ExitStatus(QmlProbeRun& run)
+    {
+        const std::optional<int> status = run.Wait();
+        if (!status || !WIFEXITED(*status))
+            return -1000;
+        return WEXITSTATUS(*status);
+    }
+
+    static QmlProbeRun::Report FirstReport(QmlProbeRun& run)
+    {
+        return run.WaitFor([](const QmlProbeRun::Report& report) { return !report.empty(); });
+    }
+
+    std::unique_ptr<QmlProbeRun> Start(const std::vector<std::string>& words)
+    {
+        return std::make_unique<QmlProbeRun>(ORU_DRAVEL, words, Path());
+    }
+
+private:
+    Oru::Testing::TemporaryFolder _folder;
+};
+
+} // namespace
+
+// Nothing to show: the version line and usage, with "File not found …" first when there were arguments; status 255.
+TEST_F(DravelProgramTest, NothingToShow)
+{
+    const struct
+    {
+        std::vector<std::string> words;
+        std::string before;
+    } cases[] = {
+        {{}, ""},
+        {{"missing.png"}, "File not found missing.png\n"},
+        {{"--mouse", "on"}, "File not found in " + Path().substr(0, Path().size() - 1) + "\n"},
+        {{"nowhere"}, "File not found nowhere\n"},
+    };
+    for (const auto& entry : cases) {
+        auto run = Start(entry.words);
+        ASSERT_TRUE(run->Started());
+        EXPECT_EQ(255, ExitStatus(*run));
+        EXPECT_EQ(entry.before + Usage, run->Error());
+        EXPECT_EQ("", run->Output());
+        EXPECT_TRUE(run->Read().empty()) << "no window";
+    }
+}
+
+// Unknown options, "-touch" and a missing value: the parser's error, status 1, before any window exists.
+TEST_F(DravelProgramTest, ParseErrors)
+{
+    Image("images/a.png");
+    const struct
+    {
+        std::vector<std::string> words;
+        std::string error;
+    } cases[] = {
+        {{"--bogus"}, "Unknown option 'bogus'.\n"},
+        {{"-touch", "images"}, "Unknown options: t, o, u, c, h.\n"},
+        {{"--mouse"}, "Missing value after '--mouse'.\n"},
+    };
+    for (const auto& entry : cases) {
+        auto run = Start(entry.words);
+        EXPECT_EQ(1, ExitStatus(*run));
+        EXPECT_EQ(entry.error, run->Error());
+        EXPECT_TRUE(run->Read().empty()) << "no window";
+    }
+}
+
+// Five images and two thumbnails: five pages, at most three loaded, "Quit" ends with 0.
+TEST_F(DravelProgramTest, ImagesPage)
+{
+    for (const char* name : {"1.png", "2.png", "3.png", "4.jpg", "5.png", "thumb_1.png", "thumb_2.png"})
+        Image(std::string("clips/") + name);
+    auto run = Start({"clips"});
+    QmlProbeRun::Report report = FirstReport(*run);
+    ASSERT_FALSE(report.empty()) << run->Error();
+    EXPECT_EQ("images:5 thumbs:2\nLoading screen qrc:///qml/images.qml\n", run->Output()) << "flushed before the loop";
+    EXPECT_EQ("5", report["swipe.count"]);
+    EXPECT_EQ("0", report["swipe.currentIndex"]);
+    int active = 0;
+    for (int index = 0; index < 5; ++index)
+        active += report["loader" + std::to_string(index)+ ".active"] == "true" ? 1 : 0;
+    EXPECT_EQ(2, active) << "the first page and its neighbour";
+    EXPECT_EQ("800", report["image0.implicitWidth"]);
+    EXPECT_EQ("480", report["image0.implicitHeight"]);
+
+    report = run->Drag("swipe", -600, 0);
+    EXPECT_EQ("1", report["swipe.currentIndex"]);
+    active = 0;
+    for (int index = 0; index < 5; ++index)
+        active += report["loader" + std::to_string(index)+ ".active"] == "true" ? 1 : 0;
+    EXPECT_EQ(3, active) << "the current page and both neighbours";
+
+    run->Click("quit");
+    EXPECT_EQ(0, ExitStatus(*run));
+}
+
+// Escape ends the images page with 0; a folder of only thumbnails shows them as the images.
+TEST_F(DravelProgramTest, ThumbnailsOnlyAndEscape)
+{
+    Image("shots/thumb_a.png");
+    Image("shots/thumb_b.png");
+    auto run = Start({"shots"});
+    QmlProbeRun::Report report = FirstReport(*run);
+    ASSERT_FALSE(report.empty()) << run->Error();
+    EXPECT_EQ("images:2 thumbs:2\nLoading screen qrc:///qml/images.qml\n", run->Output());
+    EXPECT_EQ("2", report["swipe.count"]);
+    run->Key("page", "Escape");
+    EXPECT_EQ(0, ExitStatus(*run));
+}
+
+// One image: the image page with it, unscaled; Escape ends with 0.
+TEST_F(DravelProgramTest, SingleImage)
+{
+    Image("one.png", "green.png");
+    auto run = Start({"one.png", "--mouse", "on"});
+    QmlProbeRun::Report report = FirstReport(*run);
+    ASSERT_FALSE(report.empty()) << run->Error();
+    EXPECT_EQ("Loading file://" + Path("one.png") + "\nLoading screen qrc:///qml/image.qml\n", run->Output());
+    EXPECT_EQ("file://" + Path("one.png"), report["image.source"]);
+    EXPECT_EQ("800", report["image.implicitWidth"]);
+    EXPECT_EQ("Quit", report["quit.text"]);
+    run->Key("page", "Escape");
+    EXPECT_EQ(0, ExitStatus(*run));
+}
+
+// A list file relative to the working folder: its images, in its order.
+TEST_F(DravelProgramTest, ListFile)
+{
+    Image("show/b.png");
+    Image("show/a.png");
+    Text("show/list.txt", "b\na.png\nmissing\n");
+    auto run = Start({"show/list.txt"});
+    QmlProbeRun::Report report = FirstReport(*run);
+    ASSERT_FALSE(report.empty()) << run->Error();
+    EXPECT_EQ("images:2 thumbs:0\nLoading screen qrc:///qml/images.qml\n", run->Output());
+    EXPECT_EQ("file://" + Path("show/b.png"), report["image0.source"]);
+    EXPECT_EQ("file://" + Path("show/a.png"), report["image1.source"]);
+    run->Click("Quit");
+    EXPECT_EQ(0, ExitStatus(*run));
+}
+
+// A folder holding index.HTML: the page's URL and the "+arm" variant of the web page (only the console lines).
+TEST_F(DravelProgramTest, WebPageConsoleLines)
+{
+    Text("site/index.HTML", "<html><body>page</body></html>\n");
+    auto run = Start({"site"});
+    const std::string expected =
+        "Loading file://" + Path("site/index.HTML") + "\nLoading screen qrc:///qml/+arm/web.qml\n";
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (run->Output().size() < expected.size() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_EQ(expected, run->Output().substr(0, expected.size()));
+    // The web view may have started helper processes in the program's process group.
+    kill(-run->Pid(), SIGKILL);
+}
