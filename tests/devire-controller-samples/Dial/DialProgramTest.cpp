@@ -100,9 +100,23 @@ protected:
 TEST_P(DialSignalTest, EscapeIsIgnoredAndTheSignalEndsTheProgram)
 {
     ASSERT_EQ(1, write(master, "\033", 1));
+    // The byte may reach the terminal's input queue only after the write returned, so the
+    // queue must stay empty for a while before the key counts as read.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (Unread() != 0 && std::chrono::steady_clock::now() < deadline)
+    auto emptySince = std::chrono::steady_clock::now();
+    bool empty = false;
+    while (std::chrono::steady_clock::now() < deadline) {
+        const auto now = std::chrono::steady_clock::now();
+        if (Unread() != 0) {
+            empty = false;
+        } else if (!empty) {
+            empty = true;
+            emptySince = now;
+        } else if (now - emptySince >= std::chrono::milliseconds(100)) {
+            break;
+        }
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
     ASSERT_EQ(0, Unread()) << "the program did not read the key";
     EXPECT_FALSE(Oru::Testing::WaitFor(child, false, std::chrono::milliseconds(300)).has_value())
         << "Escape ended the program without a dial module";
