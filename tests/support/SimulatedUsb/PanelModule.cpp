@@ -125,6 +125,12 @@ void PanelModule::WakeReaders()
     _wake.notify_all();
 }
 
+void PanelModule::SetBusyCrcAnswers(int count)
+{
+    std::lock_guard<std::mutex> lock(_mutex);
+    _busyCrcAnswers = count;
+}
+
 void PanelModule::SetStuckSector(uint16_t sector)
 {
     std::lock_guard<std::mutex> lock(_mutex);
@@ -181,9 +187,14 @@ std::vector<PanelModule::Report> PanelModule::Receive(const Report& out)
 std::vector<PanelModule::Report> PanelModule::AnswerFlash(const Report& out)
 {
     std::set<uint16_t> stuck;
+    bool busy = false;
     {
         std::lock_guard<std::mutex> lock(_mutex);
         stuck = _stuck;
+        if (out.size() >= 2 && out[1] == ModuleSimulator::CrcSub && _busyCrcAnswers > 0) {
+            --_busyCrcAnswers;
+            busy = true;
+        }
         // [05][00][length][sector][offset][bytes]: the written range.
         if (out.size() >= 7 && out[1] == ModuleSimulator::WriteSub && out[2] >= 4) {
             const std::size_t start = Read16(out.data() + 3) * ModuleSimulator::SectorSize + Read16(out.data() + 5);
@@ -195,6 +206,14 @@ std::vector<PanelModule::Report> PanelModule::AnswerFlash(const Report& out)
     for (const uint16_t sector : stuck)
         kept.emplace_back(sector, _flash.Read(sector, 0, ModuleSimulator::SectorSize));
     std::vector<Report> answers = _flash.Answer(out.data(), out.size());
+    if (busy) {
+        Report answer(64, 0);
+        answer[0] = ModuleSimulator::FlashCommand;
+        answer[1] = ModuleSimulator::CrcSub;
+        answer[2] = 0x02;
+        answer[3] = 0x01;
+        answers.insert(answers.begin(), std::move(answer));
+    }
     for (const auto& [sector, bytes] : kept)
         _flash.Write(sector, 0, bytes);
     return answers;

@@ -62,6 +62,8 @@ public:
     void WakeReaders();
 
     void SetStuckSector(uint16_t sector);
+    // The next `count` CRC requests are first answered busy ([05][02][02][01]).
+    void SetBusyCrcAnswers(int count);
     bool Notifying() const;
 
     // The flash behind the module, and the highest address written plus one.
@@ -95,6 +97,7 @@ private:
     // Bumped by WakeReaders, so that a waiting read ends.
     uint64_t _wakeups = 0;
     std::set<uint16_t> _stuck;
+    int _busyCrcAnswers = 0;
     std::size_t _flashEnd = 0;
 };
 

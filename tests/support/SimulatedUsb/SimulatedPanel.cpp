@@ -219,12 +219,12 @@ void SimulatedPanel::ReadScenario(const std::string& path)
             _timed.push_back({std::chrono::milliseconds(at), action, where});
             continue;
         }
-        if (verb != "product" && verb != "serial" && verb != "flash" && verb != "stuck") {
-            Complain(where, "product, serial, flash, stuck or at, not \"" + verb + "\"");
+        if (verb != "product" && verb != "serial" && verb != "flash" && verb != "stuck" && verb != "busy") {
+            Complain(where, "product, serial, flash, stuck, busy or at, not \"" + verb + "\"");
             continue;
         }
         if (words.size() < 3) {
-            Complain(where, "\"" + verb + " <module> <" + (verb == "stuck" ? "sector" : "text") + ">\"");
+            Complain(where, "\"" + verb + " <module> <" + (verb == "stuck" ? "sector" : verb == "busy" ? "count" : "text") + ">\"");
             continue;
         }
         Slot* const slot = SlotOf(words[1], where);
@@ -240,6 +240,13 @@ void SimulatedPanel::ReadScenario(const std::string& path)
             slot->device.strings[3] = words[2];
         } else if (verb == "flash") {
             slot->flashFile = words[2];
+        } else if (verb == "busy") {
+            long count = 0;
+            if (!ReadNumber(words[2], 0, 1000, count)) {
+                Complain(where, "a count (0 to 1000), not \"" + words[2] + "\"");
+                continue;
+            }
+            slot->module->SetBusyCrcAnswers(static_cast<int>(count));
         } else {
             long sector = 0;
             if (!ReadNumber(words[2], 0, 65535, sector)) {
