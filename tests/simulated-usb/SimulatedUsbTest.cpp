@@ -394,3 +394,17 @@ TEST_F(SimulatedUsbTest, BusyCrcAnswersComeBeforeTheCrc)
     ASSERT_EQ(0, Write(handle, {0x05, 0x02, 0x02, 0x03, 0x00}));
     EXPECT_NE(0x02, Read(handle, result)[2]);
 }
+
+// The brake action sets the notification's brake byte, after the dial step.
+TEST_F(SimulatedUsbTest, BrakeByteFollowsTheDialStep)
+{
+    Start("D");
+    libusb_device_handle* const handle = Open(0);
+    ASSERT_NE(nullptr, handle);
+    Notify(handle);
+    Fifo("brake 1 1\n");
+    const Report report = Notification(handle);
+    ASSERT_EQ(64u, report.size());
+    EXPECT_EQ(1, report[38]);
+    EXPECT_EQ(0, report[37]);
+}

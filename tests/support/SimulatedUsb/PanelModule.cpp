@@ -21,6 +21,7 @@ constexpr uint8_t NotificationLength = 61;
 constexpr std::size_t KeysAt = 4;
 constexpr std::size_t LeverAt = 36;
 constexpr std::size_t DialAt = 37;
+constexpr std::size_t BrakeAt = 38;
 constexpr std::size_t TicketAt = 39;
 
 uint16_t Read16(const uint8_t* at)
@@ -108,6 +109,16 @@ void PanelModule::MoveLever(uint8_t value)
     _wake.notify_all();
 }
 
+void PanelModule::SetBrake(uint8_t value)
+{
+    {
+        std::lock_guard<std::mutex> lock(_mutex);
+        _brake = value;
+        QueueLocked();
+    }
+    _wake.notify_all();
+}
+
 void PanelModule::Reset()
 {
     std::lock_guard<std::mutex> lock(_mutex);
@@ -160,6 +171,7 @@ void PanelModule::QueueLocked()
     report[3] = _record.position;
     std::copy(_slots.begin(), _slots.end(), report.begin() + KeysAt);
     report[LeverAt] = _lever;
+    report[BrakeAt] = _brake;
     report[DialAt] = static_cast<uint8_t>(static_cast<int8_t>(std::clamp(_dialSteps, -128, 127)));
     ++_ticket;
     report[TicketAt] = static_cast<uint8_t>(_ticket & 0xFF);

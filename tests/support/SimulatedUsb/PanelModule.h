@@ -55,6 +55,8 @@ public:
     bool Release(int key);
     void Turn(int steps);
     void MoveLever(uint8_t value);
+    // The brake state byte of the notification.
+    void SetBrake(uint8_t value);
 
     // Powered off and on: notifications off, nothing queued; the flash stays.
     void Reset();
@@ -91,6 +93,7 @@ private:
     std::chrono::steady_clock::time_point _lastSent;
     std::vector<uint8_t> _slots;
     uint8_t _lever = 0;
+    uint8_t _brake = 0;
     int _dialSteps = 0;
     uint16_t _ticket = 0;
     std::deque<Report> _notifications;

@@ -361,15 +361,15 @@ bool SimulatedPanel::Act(const std::string& line, const std::string& where, bool
         return true;
     const std::string& verb = words[0];
     const bool keyed = verb == "press" || verb == "release";
-    const bool valued = keyed || verb == "turn" || verb == "lever";
+    const bool valued = keyed || verb == "turn" || verb == "lever" || verb == "brake";
     const bool plugging = verb == "unplug" || verb == "plug";
     if (!valued && !plugging) {
-        Complain(where, "press, release, turn, lever, unplug or plug, not \"" + verb + "\"");
+        Complain(where, "press, release, turn, lever, brake, unplug or plug, not \"" + verb + "\"");
         return false;
     }
     if (words.size() != (valued ? 3u : 2u)) {
         Complain(where, "\"" + verb + " <module>" +
-                            (keyed ? " <key>" : verb == "turn" ? " <steps>" : verb == "lever" ? " <value>" : "") +
+                            (keyed ? " <key>" : verb == "turn" ? " <steps>" : verb == "lever" || verb == "brake" ? " <value>" : "") +
                             "\"");
         return false;
     }
@@ -390,6 +390,10 @@ bool SimulatedPanel::Act(const std::string& line, const std::string& where, bool
         Complain(where, "a lever value (0 to 255), not \"" + words[2] + "\"");
         return false;
     }
+    if (verb == "brake" && !ReadNumber(words[2], 0, 255, value)) {
+        Complain(where, "a brake byte (0 to 255), not \"" + words[2] + "\"");
+        return false;
+    }
     if (check)
         return true;
 
@@ -401,6 +405,8 @@ bool SimulatedPanel::Act(const std::string& line, const std::string& where, bool
         slot->module->Turn(static_cast<int>(value));
     else if (verb == "lever")
         slot->module->MoveLever(static_cast<uint8_t>(value));
+    else if (verb == "brake")
+        slot->module->SetBrake(static_cast<uint8_t>(value));
     else if (verb == "unplug" && slot->plugged != nullptr) {
         _library->Unplug(slot->plugged);
         slot->plugged = nullptr;

@@ -33,7 +33,7 @@ namespace Oru::Testing {
 //   end); unset, a new one in $TMPDIR (or /tmp). Its path goes to standard
 //   error. It takes one action a line:
 //     press <module> <key> | release <module> <key> | turn <module> <steps> |
-//     lever <module> <value> | unplug <module> | plug <module>
+//     lever <module> <value> | brake <module> <value> | unplug <module> | plug <module>
 // - ORU_SIMULATED_RECORD: a file that gets one line per report written to a
 //   module ("out <module> <hex bytes>") and per plug or unplug.
 //
