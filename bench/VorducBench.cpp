@@ -1,4 +1,9 @@
-// vorduc's flash CRC against a plain table loop, and BMP loading at growing picture sizes.
+// vorduc's flash CRC against a plain table loop, BMP loading at growing picture sizes, and the
+// flash transfers of one module against bare request-and-answer loops on the same in-process stand-in.
+#include "FakeModuleUsb.h"
+
+#include "vorduc/Flash.h"
+#include "vorduc/Module.h"
 #include "vorduc/Bmp.h"
 #include "vorduc/Crc.h"
 
@@ -134,8 +139,85 @@ void BM_BmpLoad(benchmark::State& state)
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(bytes.size()));
 }
 
+using Oru::DevireController::Vorduc::Flash;
+using Oru::DevireController::Vorduc::Module;
+using Oru::DevireController::Vorduc::ModuleMode;
+
+struct BenchModule
+{
+    BenchModule()
+    {
+        Module::pauses = false;
+        usb->readWaitMs = 0;
+        module = std::make_unique<Module>(usb, *usb->Device(), stop, ModuleMode::Test);
+    }
+    // One request and its answer, straight on the stand-in.
+    void Exchange(uint8_t* request, int size)
+    {
+        libusb_device_handle* handle = reinterpret_cast<libusb_device_handle*>(usb.get());
+        uint8_t answer[64];
+        int transferred = 0;
+        usb->InterruptTransfer(handle, 0x01, request, size, &transferred, 100);
+        usb->InterruptTransfer(handle, 0x81, answer, 64, &transferred, 100);
+        benchmark::DoNotOptimize(answer[0]);
+    }
+    std::shared_ptr<Oru::Testing::FakeModuleUsb> usb = std::make_shared<Oru::Testing::FakeModuleUsb>();
+    std::atomic<bool> stop{false};
+    std::unique_ptr<Module> module;
+};
+
+void BM_FlashWrite4096(benchmark::State& state)
+{
+    BenchModule bench;
+    const std::vector<uint8_t> data = Data(4096);
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(Flash(*bench.module).Write(5, 0, data.data(), 4096));
+        bench.usb->ClearSent();
+    }
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * 75);
+}
+
+void BM_BareWrite75(benchmark::State& state)
+{
+    BenchModule bench;
+    uint8_t request[64] = {5, 0, 59, 5, 0};
+    for (auto _ : state) {
+        for (int i = 0; i < 75; ++i)
+            bench.Exchange(request, 62);
+        bench.usb->ClearSent();
+    }
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * 75);
+}
+
+void BM_FlashRead4096(benchmark::State& state)
+{
+    BenchModule bench;
+    std::vector<uint8_t> out;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(Flash(*bench.module).Read(out, 0, 5, 0, 4096));
+        bench.usb->ClearSent();
+    }
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * 69);
+}
+
+void BM_BareRead69(benchmark::State& state)
+{
+    BenchModule bench;
+    uint8_t request[8] = {5, 3, 5, 5, 0, 0, 0, 60};
+    for (auto _ : state) {
+        for (int i = 0; i < 69; ++i)
+            bench.Exchange(request, 8);
+        bench.usb->ClearSent();
+    }
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * 69);
+}
+
 } // namespace
 
+BENCHMARK(BM_FlashWrite4096);
+BENCHMARK(BM_BareWrite75);
+BENCHMARK(BM_FlashRead4096);
+BENCHMARK(BM_BareRead69);
 BENCHMARK(BM_CrcContinouscalc)->Arg(4096)->Arg(1 << 20);
 BENCHMARK(BM_PlainTableCrc)->Arg(4096)->Arg(1 << 20);
 BENCHMARK(BM_BmpLoad)

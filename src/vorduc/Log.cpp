@@ -1,6 +1,7 @@
 // Packet and array dumps.
 #include "vorduc/Log.h"
 
+#include "vorduc/Module.h"
 #include "vorduc/StreamFlags.h"
 
 #include <algorithm>
@@ -22,16 +23,6 @@ void PacketLine(std::ostream& os, const uint8_t* packet)
     os << " cmd " << Number(packet[0]) << '/' << Number(packet[1]) << ' ' << Number(packet[2]) << " bytes: ";
     Log::LogHexArray(os, packet + 3, packet[2]);
     os << '\n';
-}
-
-// The check of the module's packet buffers: a header, and a length that lies inside the buffer.
-void CheckBuffer(const uint8_t* data, std::size_t size)
-{
-    if (size < 3)
-        throw std::runtime_error("buffer too small " + std::to_string(size) + " should at least contain 3");
-    if (data[2] >= size)
-        throw std::runtime_error("message packet " + std::to_string(data[2]) + " bigger than buffer " +
-                                 std::to_string(size));
 }
 
 } // namespace
@@ -118,7 +109,7 @@ std::ostream& Log::LowLog(std::ostream& os, bool reply, const uint8_t* packet)
 
 std::ostream& Log::LowLog(std::ostream& os, bool reply, const std::vector<uint8_t>& packet)
 {
-    CheckBuffer(packet.data(), packet.size());
+    Module::CheckBuffer(packet.data(), static_cast<unsigned>(packet.size()));
     // The packet form reads two data bytes and up to 255 data bytes past the
     // header: a zero-filled report keeps a short vector's reads inside.
     std::vector<uint8_t> report(std::max<std::size_t>(64, packet.size() + 2), 0);

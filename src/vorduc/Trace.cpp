@@ -5,8 +5,8 @@
 #include <cstdlib>
 #include <cstring>
 
-bool verbose = false;
-bool debug = false;
+std::atomic<bool> verbose{false};
+std::atomic<bool> debug{false};
 
 bool IsDebuggerPresent(const char* statusPath)
 {

@@ -339,7 +339,7 @@ TEST_F(SimulatedUsbTest, MalformedLinesAreReportedAndIgnored)
     const std::string fifo = Path("fifo");
     for (const std::string& expected :
          {scenario + ":1: expected \"flash <module> <text>\"", scenario + ":2: expected \"at <milliseconds> <action>\"",
-          scenario + ":3: expected product, serial, flash, stuck or at, not \"wiggle\"",
+          scenario + ":3: expected product, serial, flash, stuck, busy or at, not \"wiggle\"",
           scenario + ":4: expected a key number of module 1, not \"99\"",
           fifo + ":1: expected a module number (1 to 1), not \"9\"",
           fifo + ":2: expected dial steps (-128 to 127), not \"x\""})
@@ -376,4 +376,35 @@ TEST_F(SimulatedUsbTest, FlashImageIsKeptAndAStuckSectorKeepsItsBytes)
     EXPECT_EQ(std::string(4096, '\xFF'), bytes.substr(0, 4096));
     EXPECT_EQ(std::string(4096, '\x22'), bytes.substr(4096, 4096));
     EXPECT_EQ(std::string("\x05\x06\x07\x08"), bytes.substr(8192));
+}
+
+// A busy module answers a CRC request busy first, then with the CRC.
+TEST_F(SimulatedUsbTest, BusyCrcAnswersComeBeforeTheCrc)
+{
+    Start("B", "busy 1 1\n");
+    libusb_device_handle* const handle = Open(0);
+    ASSERT_NE(nullptr, handle);
+    int result = 0;
+    ASSERT_EQ(0, Write(handle, {0x05, 0x02, 0x02, 0x03, 0x00}));
+    const Report busy = Read(handle, result);
+    EXPECT_EQ((Report{0x05, 0x02, 0x02, 0x01}), Report(busy.begin(), busy.begin() + 4));
+    const Report crc = Read(handle, result);
+    EXPECT_EQ(0x05, crc[0]);
+    EXPECT_NE(0x02, crc[2]);
+    ASSERT_EQ(0, Write(handle, {0x05, 0x02, 0x02, 0x03, 0x00}));
+    EXPECT_NE(0x02, Read(handle, result)[2]);
+}
+
+// The brake action sets the notification's brake byte, after the dial step.
+TEST_F(SimulatedUsbTest, BrakeByteFollowsTheDialStep)
+{
+    Start("D");
+    libusb_device_handle* const handle = Open(0);
+    ASSERT_NE(nullptr, handle);
+    Notify(handle);
+    Fifo("brake 1 1\n");
+    const Report report = Notification(handle);
+    ASSERT_EQ(64u, report.size());
+    EXPECT_EQ(1, report[38]);
+    EXPECT_EQ(0, report[37]);
 }

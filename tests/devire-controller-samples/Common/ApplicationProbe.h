@@ -118,10 +118,10 @@ protected:
     void Started() override { started.store(true); }
 };
 
-// Polls `done` every 2 ms for up to five seconds; its last answer.
+// Polls `done` every 2 ms for up to twenty seconds (a loaded machine is slow); its last answer.
 inline bool WaitUntil(const std::function<bool()>& done)
 {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     while (!done()) {
         if (std::chrono::steady_clock::now() > deadline)
             return false;

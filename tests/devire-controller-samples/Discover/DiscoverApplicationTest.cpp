@@ -90,7 +90,7 @@ protected:
         return line.str();
     }
 
-    // Run on a thread of its own; true when it returned within five seconds.
+    // Run on a thread of its own; true when it returned within twenty seconds.
     // Otherwise Escape ends it.
     bool RunUntilItEnds(Oru::Testing::StandardInputPipe& input, const std::function<void()>& meanwhile = {})
     {

@@ -21,6 +21,7 @@ constexpr uint8_t NotificationLength = 61;
 constexpr std::size_t KeysAt = 4;
 constexpr std::size_t LeverAt = 36;
 constexpr std::size_t DialAt = 37;
+constexpr std::size_t BrakeAt = 38;
 constexpr std::size_t TicketAt = 39;
 
 uint16_t Read16(const uint8_t* at)
@@ -108,6 +109,16 @@ void PanelModule::MoveLever(uint8_t value)
     _wake.notify_all();
 }
 
+void PanelModule::SetBrake(uint8_t value)
+{
+    {
+        std::lock_guard<std::mutex> lock(_mutex);
+        _brake = value;
+        QueueLocked();
+    }
+    _wake.notify_all();
+}
+
 void PanelModule::Reset()
 {
     std::lock_guard<std::mutex> lock(_mutex);
@@ -123,6 +134,12 @@ void PanelModule::WakeReaders()
         ++_wakeups;
     }
     _wake.notify_all();
+}
+
+void PanelModule::SetBusyCrcAnswers(int count)
+{
+    std::lock_guard<std::mutex> lock(_mutex);
+    _busyCrcAnswers = count;
 }
 
 void PanelModule::SetStuckSector(uint16_t sector)
@@ -154,6 +171,7 @@ void PanelModule::QueueLocked()
     report[3] = _record.position;
     std::copy(_slots.begin(), _slots.end(), report.begin() + KeysAt);
     report[LeverAt] = _lever;
+    report[BrakeAt] = _brake;
     report[DialAt] = static_cast<uint8_t>(static_cast<int8_t>(std::clamp(_dialSteps, -128, 127)));
     ++_ticket;
     report[TicketAt] = static_cast<uint8_t>(_ticket & 0xFF);
@@ -181,9 +199,14 @@ std::vector<PanelModule::Report> PanelModule::Receive(const Report& out)
 std::vector<PanelModule::Report> PanelModule::AnswerFlash(const Report& out)
 {
     std::set<uint16_t> stuck;
+    bool busy = false;
     {
         std::lock_guard<std::mutex> lock(_mutex);
         stuck = _stuck;
+        if (out.size() >= 2 && out[1] == ModuleSimulator::CrcSub && _busyCrcAnswers > 0) {
+            --_busyCrcAnswers;
+            busy = true;
+        }
         // [05][00][length][sector][offset][bytes]: the written range.
         if (out.size() >= 7 && out[1] == ModuleSimulator::WriteSub && out[2] >= 4) {
             const std::size_t start = Read16(out.data() + 3) * ModuleSimulator::SectorSize + Read16(out.data() + 5);
@@ -195,6 +218,14 @@ std::vector<PanelModule::Report> PanelModule::AnswerFlash(const Report& out)
     for (const uint16_t sector : stuck)
         kept.emplace_back(sector, _flash.Read(sector, 0, ModuleSimulator::SectorSize));
     std::vector<Report> answers = _flash.Answer(out.data(), out.size());
+    if (busy) {
+        Report answer(64, 0);
+        answer[0] = ModuleSimulator::FlashCommand;
+        answer[1] = ModuleSimulator::CrcSub;
+        answer[2] = 0x02;
+        answer[3] = 0x01;
+        answers.insert(answers.begin(), std::move(answer));
+    }
     for (const auto& [sector, bytes] : kept)
         _flash.Write(sector, 0, bytes);
     return answers;

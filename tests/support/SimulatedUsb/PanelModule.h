@@ -55,6 +55,8 @@ public:
     bool Release(int key);
     void Turn(int steps);
     void MoveLever(uint8_t value);
+    // The brake state byte of the notification.
+    void SetBrake(uint8_t value);
 
     // Powered off and on: notifications off, nothing queued; the flash stays.
     void Reset();
@@ -62,6 +64,8 @@ public:
     void WakeReaders();
 
     void SetStuckSector(uint16_t sector);
+    // The next `count` CRC requests are first answered busy ([05][02][02][01]).
+    void SetBusyCrcAnswers(int count);
     bool Notifying() const;
 
     // The flash behind the module, and the highest address written plus one.
@@ -89,12 +93,14 @@ private:
     std::chrono::steady_clock::time_point _lastSent;
     std::vector<uint8_t> _slots;
     uint8_t _lever = 0;
+    uint8_t _brake = 0;
     int _dialSteps = 0;
     uint16_t _ticket = 0;
     std::deque<Report> _notifications;
     // Bumped by WakeReaders, so that a waiting read ends.
     uint64_t _wakeups = 0;
     std::set<uint16_t> _stuck;
+    int _busyCrcAnswers = 0;
     std::size_t _flashEnd = 0;
 };
 

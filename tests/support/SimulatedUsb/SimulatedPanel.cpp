@@ -219,12 +219,12 @@ void SimulatedPanel::ReadScenario(const std::string& path)
             _timed.push_back({std::chrono::milliseconds(at), action, where});
             continue;
         }
-        if (verb != "product" && verb != "serial" && verb != "flash" && verb != "stuck") {
-            Complain(where, "product, serial, flash, stuck or at, not \"" + verb + "\"");
+        if (verb != "product" && verb != "serial" && verb != "flash" && verb != "stuck" && verb != "busy") {
+            Complain(where, "product, serial, flash, stuck, busy or at, not \"" + verb + "\"");
             continue;
         }
         if (words.size() < 3) {
-            Complain(where, "\"" + verb + " <module> <" + (verb == "stuck" ? "sector" : "text") + ">\"");
+            Complain(where, "\"" + verb + " <module> <" + (verb == "stuck" ? "sector" : verb == "busy" ? "count" : "text") + ">\"");
             continue;
         }
         Slot* const slot = SlotOf(words[1], where);
@@ -240,6 +240,13 @@ void SimulatedPanel::ReadScenario(const std::string& path)
             slot->device.strings[3] = words[2];
         } else if (verb == "flash") {
             slot->flashFile = words[2];
+        } else if (verb == "busy") {
+            long count = 0;
+            if (!ReadNumber(words[2], 0, 1000, count)) {
+                Complain(where, "a count (0 to 1000), not \"" + words[2] + "\"");
+                continue;
+            }
+            slot->module->SetBusyCrcAnswers(static_cast<int>(count));
         } else {
             long sector = 0;
             if (!ReadNumber(words[2], 0, 65535, sector)) {
@@ -354,15 +361,15 @@ bool SimulatedPanel::Act(const std::string& line, const std::string& where, bool
         return true;
     const std::string& verb = words[0];
     const bool keyed = verb == "press" || verb == "release";
-    const bool valued = keyed || verb == "turn" || verb == "lever";
+    const bool valued = keyed || verb == "turn" || verb == "lever" || verb == "brake";
     const bool plugging = verb == "unplug" || verb == "plug";
     if (!valued && !plugging) {
-        Complain(where, "press, release, turn, lever, unplug or plug, not \"" + verb + "\"");
+        Complain(where, "press, release, turn, lever, brake, unplug or plug, not \"" + verb + "\"");
         return false;
     }
     if (words.size() != (valued ? 3u : 2u)) {
         Complain(where, "\"" + verb + " <module>" +
-                            (keyed ? " <key>" : verb == "turn" ? " <steps>" : verb == "lever" ? " <value>" : "") +
+                            (keyed ? " <key>" : verb == "turn" ? " <steps>" : verb == "lever" || verb == "brake" ? " <value>" : "") +
                             "\"");
         return false;
     }
@@ -383,6 +390,10 @@ bool SimulatedPanel::Act(const std::string& line, const std::string& where, bool
         Complain(where, "a lever value (0 to 255), not \"" + words[2] + "\"");
         return false;
     }
+    if (verb == "brake" && !ReadNumber(words[2], 0, 255, value)) {
+        Complain(where, "a brake byte (0 to 255), not \"" + words[2] + "\"");
+        return false;
+    }
     if (check)
         return true;
 
@@ -394,6 +405,8 @@ bool SimulatedPanel::Act(const std::string& line, const std::string& where, bool
         slot->module->Turn(static_cast<int>(value));
     else if (verb == "lever")
         slot->module->MoveLever(static_cast<uint8_t>(value));
+    else if (verb == "brake")
+        slot->module->SetBrake(static_cast<uint8_t>(value));
     else if (verb == "unplug" && slot->plugged != nullptr) {
         _library->Unplug(slot->plugged);
         slot->plugged = nullptr;

@@ -27,12 +27,13 @@ namespace Oru::Testing {
 //     flash <module> <file>      the flash image: read at start (when present),
 //                                written back when the program ends
 //     stuck <module> <sector>    that sector keeps its bytes through writes and erases
+//     busy <module> <count>      the next count CRC requests are answered busy before the CRC
 //     at <milliseconds> <action> an action at that time after the first libusb_init
 // - ORU_SIMULATED_FIFO: the control FIFO's path (made, and removed at the
 //   end); unset, a new one in $TMPDIR (or /tmp). Its path goes to standard
 //   error. It takes one action a line:
 //     press <module> <key> | release <module> <key> | turn <module> <steps> |
-//     lever <module> <value> | unplug <module> | plug <module>
+//     lever <module> <value> | brake <module> <value> | unplug <module> | plug <module>
 // - ORU_SIMULATED_RECORD: a file that gets one line per report written to a
 //   module ("out <module> <hex bytes>") and per plug or unplug.
 //

@@ -1,0 +1,145 @@
+// One control module on USB: bring-up, packets, reader task and input events.
+#pragma once
+
+#include "vorduc/Flash.h"
+#include "vorduc/IUsbLibrary.h"
+#include "vorduc/KeyState.h"
+#include "vorduc/Led.h"
+#include "vorduc/ModuleInfo.h"
+#include "vorduc/ModuleMode.h"
+#include "vorduc/ModuleState.h"
+#include "vorduc/Oled.h"
+#include "vorduc/OledRaw.h"
+#include "vorduc/System.h"
+#include "vorduc/UsbHandle.h"
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <future>
+#include <memory>
+#include <mutex>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace Oru::DevireController::Vorduc {
+
+// Results are positive byte counts, 0, or negative libusb codes (-2 no handle
+// or no data, -4 device gone, -7 time-out). Transfers run on the calling thread;
+// the handle may be swapped by a hot-plug callback inside another thread's
+// transfer, which keeps the handle it started with until it returns.
+class Module
+{
+public:
+    static constexpr uint16_t VendorId = 0x04D8;
+    static constexpr uint16_t ProductId = 0xF04F;
+    static constexpr unsigned char OutEndpoint = 0x01;
+    static constexpr unsigned char InEndpoint = 0x81;
+    static constexpr unsigned ReportSize = 64;
+    static constexpr uint8_t Notification = 0x81;
+
+    // Whether the retry loops sleep their pauses between tries; off for the benchmark.
+    static std::atomic<bool> pauses;
+    // The time-out of one reader pass, in milliseconds.
+    static constexpr int ReaderTimeoutMs = 200;
+
+    Module(std::shared_ptr<IUsbLibrary> usb, libusb_device& device, const std::atomic<bool>& stop, ModuleMode mode);
+    ~Module();
+    Module(const Module&) = delete;
+    Module& operator=(const Module&) = delete;
+
+    void Initialize(libusb_device& device);
+    bool SetInfo(const std::string& productString);
+    bool SetInfo(std::vector<uint8_t> infoAnswer);
+    int ReadInfo(std::vector<uint8_t>& reply);
+    int ReadInfo();
+    bool IsReady(ModuleMode mode) const;
+    bool WaitReady(ModuleMode mode);
+    bool Connect(UsbHandle&& handle, int timeout);
+    void Disconnect();
+    void OnDisconnected();
+    void Wait();
+
+    int SendData(const uint8_t* data, unsigned size, int attempts, bool moduleFrame);
+    int ReadData(std::vector<uint8_t>& reply, int timeout, int attempts, bool moduleFrame);
+    int ReadAck(int timeout);
+    int ReadAndLogAck(std::vector<uint8_t>& reply, unsigned timeout, int attempts);
+    int SendAndLogAck(const void* data, unsigned size, std::vector<uint8_t>& reply, unsigned retries,
+                      unsigned pause);
+    int MultipleSendAndLogAck(const void* data, unsigned size, std::vector<uint8_t>& reply, unsigned retries,
+                              unsigned pause);
+    int ReadPending();
+    static void CheckBuffer(const uint8_t* data, unsigned size);
+
+    std::ostream& LogId(std::ostream& os) const;
+    std::ostream& LogId(std::ostream& os, const char* title) const;
+    std::ostream& LogInfo(std::ostream& os) const;
+    std::ostream& Log(std::ostream& os, const char* title, bool ack, const uint8_t* data, unsigned size) const;
+
+    static int GetIconsCount(ModuleType type);
+    static int GetKeysCount(ModuleType type);
+    static int GetIconIndexForKey(ModuleType type, int key);
+
+    // Reader task and notifications.
+    void StartReader(uint16_t interval);
+    void ProcessThread();
+    void OnKeyNotification(std::vector<uint8_t> notification);
+    int CheckState(const std::vector<uint8_t>& notification, int index);
+    int CheckJog(const std::vector<uint8_t>& notification);
+    void OnButtonChanged(int index, uint8_t value, uint8_t previous);
+    void OnAnyButtonChanged() {}
+    void OnNotificationsStarted() {}
+
+    // Boot-loader operations: no boot loader answers, no frame is one.
+    bool SendBootLoader(int command, int retries);
+    bool VerifyFirmware();
+    void StopBootloader();
+    bool WaitBootLoader();
+
+    ModuleState GetState() const { return _state; }
+    ModuleType GetType() const { return _info.GetType(); }
+    const ModuleInfo& GetInfo() const { return _info; }
+    bool IsDisconnected() const { return _disconnected.load(); }
+    bool HasHandle() const;
+
+    std::function<void(Module&, int, uint8_t)> _onChange;
+    std::function<void(Module&, uint8_t)> _onLever;
+    std::function<void(Module&, int8_t, uint8_t)> _onJog;
+    std::function<void(Module&, int, KeyState)> _onButtonPressed;
+
+private:
+    std::shared_ptr<UsbHandle> TakeHandle() const;
+    void SetHandle(std::shared_ptr<UsbHandle> handle);
+    int Transfer(unsigned char endpoint, uint8_t* data, int length, int* transferred, unsigned timeoutMs);
+    bool Ended(int result) const;
+    void FailureReport(const uint8_t* request, unsigned tries, int result) const;
+    void SuccessTrace(const std::vector<uint8_t>& reply, long long start) const;
+    void ResetIntoBootLoader();
+    void Pause(unsigned microseconds) const;
+    ModulePosition GetPosition() const;
+
+    std::shared_ptr<IUsbLibrary> _usb;
+    mutable std::mutex _handleLock;
+    std::shared_ptr<UsbHandle> _handle;
+    const std::atomic<bool>& _stop;
+    std::atomic<bool> _disconnected{false};
+    ModuleMode _mode;
+    std::atomic<ModuleState> _state{ModuleState::Unknown};
+    ModuleInfo _info{};
+
+public:
+    System _system;
+    Oled _oled;
+    Led _led;
+
+private:
+    std::future<void> _reader;
+    // The notification state: notifications arrive on the reader and on senders.
+    mutable std::recursive_mutex _notificationLock;
+    std::vector<uint8_t> _lastState;
+    uint16_t _interval = 0;
+    uint8_t _counter = 0;
+};
+
+} // namespace Oru::DevireController::Vorduc
