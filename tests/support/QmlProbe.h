@@ -65,10 +65,12 @@ public:
                 entry.rfind("ASAN_OPTIONS=", 0) != 0)
                 environment.push_back(entry);
         }
-        // The preloaded probe comes before the sanitizer's runtime in a sanitizer build.
+        // The preloaded probe comes before the sanitizer's runtime in a sanitizer build;
+        // whole stacks let the leak check's suppressions name the Qt functions that made
+        // what Qt frees only in teardown that does not run at exit (Qt has no frame pointers).
         const char* asan = std::getenv("ASAN_OPTIONS");
         environment.push_back(std::string("ASAN_OPTIONS=") + (asan ? std::string(asan) + ":" : "") +
-                              "verify_asan_link_order=0");
+                              "verify_asan_link_order=0:fast_unwind_on_malloc=0");
         environment.push_back(std::string("LD_PRELOAD=") + ORU_QML_PROBE);
         environment.push_back("QT_QPA_PLATFORM=offscreen");
         environment.push_back("QT_QUICK_BACKEND=software");

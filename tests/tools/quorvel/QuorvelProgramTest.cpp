@@ -109,7 +109,7 @@ TEST_F(QuorvelProgramTest, QuitButton)
 {
     ASSERT_FALSE(FirstReport().empty()) << _run.Error();
     _run.Click("quit0");
-    EXPECT_EQ(0, ExitStatus(_run));
+    EXPECT_EQ(0, ExitStatus(_run)) << _run.Error();
     EXPECT_EQ(std::string("\x1b[2J\x1b[1;1H"), _run.Output());
 }
 
