@@ -133,12 +133,6 @@ int Application::Run(int argc, char** argv)
         Options options;
         if (!ParseArguments(argc, argv, options, result))
             return result;
-        if (!options.firmwareFile.empty())
-            options.mode = ModuleMode::BootLoader;
-        if (verbose)
-            std::cout << "vorduc " << Version << std::endl;
-        if (options.firstSector == 0)
-            options.firstSector = 1;
         result = RunActions(options);
     } catch (const std::exception& error) {
         Stop();
@@ -382,6 +376,13 @@ bool Application::ParseArguments(int argc, char** argv, Options& options, int& r
             options.barValue = Read8(value);
         }
     }
+
+    if (!options.firmwareFile.empty())
+        options.mode = ModuleMode::BootLoader;
+    if (verbose)
+        std::cout << "vorduc " << Version << std::endl;
+    if (options.firstSector == 0)
+        options.firstSector = 1;
     return true;
 }
 

@@ -69,10 +69,12 @@ public:
     // The command line and the actions; the program's exit code.
     int Run(int argc, char** argv);
 
-    // Reads the arguments after the program name into options and the members.
-    // False when help, version or the built-in icon list ended the run, with
-    // their result in result. Throws std::invalid_argument for a value that is
-    // no number and for an unknown module type.
+    // Reads the arguments after the program name into options and the members,
+    // then applies what follows from them all (a firmware file, the banner,
+    // first sector 1). False when help, version or the built-in icon list ended
+    // the run, with their result in result. Throws std::invalid_argument for a
+    // value that is no number and an unknown module type, std::out_of_range for
+    // a number beyond 32 bits.
     bool ParseArguments(int argc, char** argv, Options& options, int& result);
 
     int ShowHelp();
