@@ -1,6 +1,7 @@
 // One module: bring-up, transmission with its retry rules, traces and the reader task.
 #include "vorduc/Module.h"
 
+#include "vorduc/BootLoader.h"
 #include "vorduc/Log.h"
 #include "vorduc/PrintErrorCode.h"
 #include "vorduc/Trace.h"
@@ -20,7 +21,6 @@ namespace Oru::DevireController::Vorduc {
 
 namespace {
 
-constexpr int ReadBootInfo = 1;
 constexpr unsigned SendTimeoutMs = 100;
 constexpr int AnswerTimeoutMs = 100;
 
@@ -153,7 +153,7 @@ void Module::Initialize(libusb_device& device)
         return;
     }
 
-    if (SendBootLoader(ReadBootInfo, 4)) {
+    if (SendBootLoader(BootLoaderCommand::READ_BOOT_INFO, 4)) {
         VerifyFirmware();
         _state = ModuleState::BootLoader;
         if (_mode != ModuleMode::BootLoader)
@@ -173,12 +173,37 @@ void Module::ResetIntoBootLoader()
     WaitBootLoader();
 }
 
-bool Module::SendBootLoader(int, int)
+bool Module::TransmitBootLoader(BootLoader&)
+{
+    return false;
+}
+
+bool Module::SendBootLoader(BootLoaderCommand, uint16_t)
+{
+    return false;
+}
+
+bool Module::EraseFirmware()
+{
+    return false;
+}
+
+bool Module::ProgramFirmware(bool, const std::string&, bool)
 {
     return false;
 }
 
 bool Module::VerifyFirmware()
+{
+    return false;
+}
+
+bool Module::VerifyFirmware(const std::string&)
+{
+    return false;
+}
+
+bool Module::VerifyFirmwareCrc(unsigned, unsigned, uint16_t)
 {
     return false;
 }
