@@ -14,6 +14,7 @@
 #include <deque>
 #include <functional>
 #include <mutex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -124,6 +125,8 @@ public:
     // Erases fill their sectors of `flash` with 0xFF and CRC answers carry each
     // sector's CRC-16/ARC; otherwise erases only acknowledge and every CRC is 0x1234.
     bool modelFlash = false;
+    // Block reads of these sectors go unanswered.
+    std::set<uint16_t> unreadableSectors;
 
     int Init(libusb_context**) override { return 0; }
     void Exit(libusb_context*) override {}
@@ -238,6 +241,8 @@ private:
             info[23] = 2;
             info[24] = 1;
             _reads.push_back({0, info, false});
+        } else if (command == 5 && sub == 3 && unreadableSectors.count(static_cast<uint16_t>(r[3] | r[4] << 8))) {
+            // No answer.
         } else if (command == 5 && sub == 3 && r.size() >= 8) {
             const std::size_t at = (r[3] | r[4] << 8) * 4096u + (r[5] | r[6] << 8);
             Bytes answer{5, 3, r[7]};
