@@ -281,7 +281,7 @@ TEST_F(ApplicationFlashTest, AMissingIconFileLeavesItsPlaceEmpty)
         EXPECT_EQ(Icon(type), At(usb, 243, type * 384, 384)) << type;
     EXPECT_EQ(Icon(10), At(usb, 244, 0, 384));
     EXPECT_THAT(out, HasSubstr("Read icon .bmp files " + in + "\n"));
-    EXPECT_THAT(out, HasSubstr("243:384 2018-01-06 08:35:13 empty_Selected\n"));
+    EXPECT_THAT(out, HasSubstr("243:384 2017-11-06 06:24:01 empty_Selected\n"));
     EXPECT_THAT(out, HasSubstr("write 11 icons 2 sectors.\n"));
 
     // A raw file of fewer than 384 bytes is no icon.
