@@ -9,6 +9,7 @@
 #include "vorduc/IconType.h"
 #include "vorduc/Module.h"
 #include "vorduc/PrintErrorCode.h"
+#include "vorduc/Progress.h"
 #include "vorduc/Trace.h"
 
 #include <unistd.h>
@@ -39,18 +40,10 @@ constexpr uint16_t EraseIcon = 2439;
 // The count byte of one erase request.
 constexpr uint32_t MostSectorsPerErase = 255;
 
-char ProgressEnd()
-{
-    static const char end = IsDebuggerPresent() ? '\n' : '\r';
-    return end;
-}
-
 void Progress(uint32_t sector)
 {
-    if (debug)
-        return;
-    std::cout << sector << ProgressEnd();
-    std::cout.flush();
+    if (!debug)
+        WriteProgress(std::cout, sector, true);
 }
 
 std::ostream& Hex(std::ostream& os, unsigned value)
@@ -185,7 +178,7 @@ void Application::ReadFlashIcons(Module& module, uint16_t first, uint16_t last)
         const int result =
             flash.Read(static_cast<uint16_t>(sector), 0, IconBytes,
                        [&](uint16_t position, const std::vector<uint8_t>& answer) {
-                           std::cout << position << ProgressEnd();
+                           WriteProgress(std::cout, position, false);
                            CopyBlock(buffer, position, answer);
                            const uint16_t count = answer.size() < 3 ? 0 : std::min<uint16_t>(answer[2], answer.size() - 3);
                            crc = crc_continouscalc(crc, answer.data() + 3, count);

@@ -12,6 +12,7 @@
 #include "vorduc/IconType.h"
 #include "vorduc/Module.h"
 #include "vorduc/PrintErrorCode.h"
+#include "vorduc/Progress.h"
 #include "vorduc/Trace.h"
 
 #include <sys/stat.h>
@@ -75,13 +76,6 @@ std::string WorkingDirectory()
     return getcwd(buffer, sizeof buffer) != nullptr ? std::string(buffer) : std::string();
 }
 
-// The end of a progress line, asked once: /proc is not read for every block.
-char ProgressEnd()
-{
-    static const char end = IsDebuggerPresent() ? '\n' : '\r';
-    return end;
-}
-
 // One table entry: "    { w, h, b, type, 0xcrc4, 0xtime},  // name".
 void Entry(std::ostream& info, unsigned width, unsigned height, unsigned bits, unsigned type, uint16_t crc,
            uint32_t time, const std::string& name)
@@ -135,8 +129,7 @@ int Application::Write(const std::vector<uint8_t>& data, uint16_t sector, uint16
     int result = 0;
     const auto size = static_cast<uint32_t>(data.size());
     const auto progress = [this](uint16_t position) {
-        std::cout << position << ProgressEnd();
-        std::cout.flush();
+        WriteProgress(std::cout, position, true);
         return !_stop.load();
     };
     for (const auto& module : _moduleService.GetModules()) {
