@@ -1,7 +1,38 @@
 // The libusb back end: each operation forwards to the installed library.
 #include "vorduc/IUsbLibrary.h"
 
+#include "Oru/Wy/Core/System/Mutex.h"
+
 #include <libusb.h>
+
+#include <map>
+#include <memory>
+#include <vector>
+
+namespace Oru::DevireController::Vorduc {
+
+namespace {
+
+// A registered callback with its user data, handed to libusb as the trampoline's user data.
+struct Hotplug
+{
+    IUsbLibrary::HotplugCallback callback;
+    void* userData;
+};
+
+} // namespace
+
+} // namespace Oru::DevireController::Vorduc
+
+extern "C" {
+// libusb calls this with its own event type; the tool's callbacks take a plain int.
+static int VorducHotplugTrampoline(libusb_context* context, libusb_device* device, libusb_hotplug_event event,
+                                   void* userData)
+{
+    const auto* hotplug = static_cast<const Oru::DevireController::Vorduc::Hotplug*>(userData);
+    return hotplug->callback(context, device, static_cast<int>(event), hotplug->userData);
+}
+}
 
 namespace Oru::DevireController::Vorduc {
 
@@ -11,7 +42,13 @@ class LibUsb final : public IUsbLibrary
 {
 public:
     int Init(libusb_context** context) override { return libusb_init(context); }
-    void Exit(libusb_context* context) override { libusb_exit(context); }
+    void Exit(libusb_context* context) override
+    {
+        libusb_exit(context);
+        // No callback of the context runs any more: its records may go.
+        Wy::Core::MutexLock lock(_lock);
+        _hotplugs.erase(context);
+    }
     int SetLogLevel(libusb_context* context, int level) override
     {
         return libusb_set_option(context, LIBUSB_OPTION_LOG_LEVEL, level);
@@ -20,14 +57,21 @@ public:
     int RegisterHotplug(libusb_context* context, int events, int flags, int vendorId, int productId,
                         int deviceClass, HotplugCallback callback, void* userData, int* handle) override
     {
+        // The record lives until the context ends: a deregistered callback may still be running.
+        auto record = std::make_unique<Hotplug>(Hotplug{callback, userData});
+        Hotplug* const raw = record.get();
+        {
+            Wy::Core::MutexLock lock(_lock);
+            _hotplugs[context].push_back(std::move(record));
+        }
         return libusb_hotplug_register_callback(context, events, flags, vendorId, productId, deviceClass,
-                                                reinterpret_cast<libusb_hotplug_callback_fn>(callback), userData,
-                                                handle);
+                                                VorducHotplugTrampoline, raw, handle);
     }
     void DeregisterHotplug(libusb_context* context, int handle) override
     {
         libusb_hotplug_deregister_callback(context, handle);
     }
+    libusb_device* GetDevice(libusb_device_handle* handle) override { return libusb_get_device(handle); }
     ssize_t GetDeviceList(libusb_context* context, libusb_device*** list) override
     {
         return libusb_get_device_list(context, list);
@@ -68,6 +112,11 @@ public:
     {
         return libusb_interrupt_transfer(handle, endpoint, data, length, transferred, timeoutMs);
     }
+
+private:
+    // Guards the records of the registered callbacks, by context.
+    Wy::Core::Mutex _lock;
+    std::map<libusb_context*, std::vector<std::unique_ptr<Hotplug>>> _hotplugs ORU_GUARDED_BY(_lock);
 };
 
 } // namespace

@@ -38,6 +38,8 @@ public:
     virtual int RegisterHotplug(libusb_context* context, int events, int flags, int vendorId, int productId,
                                 int deviceClass, HotplugCallback callback, void* userData, int* handle) = 0;
     virtual void DeregisterHotplug(libusb_context* context, int handle) = 0;
+    // libusb_get_device: the device an open handle belongs to.
+    virtual libusb_device* GetDevice(libusb_device_handle* handle) = 0;
 
     virtual ssize_t GetDeviceList(libusb_context* context, libusb_device*** list) = 0;
     virtual void FreeDeviceList(libusb_device** list, int unrefDevices) = 0;

@@ -8,8 +8,17 @@ namespace Oru::DevireController::Vorduc {
 
 KeysValidation::KeysValidation(ModuleService&) {}
 
-void KeysValidation::PrintBanner(std::ostream&) {}
+void KeysValidation::PrintBanner(std::ostream& os)
+{
+    os << "RETURN key on PC to stop application.\n"
+       << "Press any button on the remote to check button led status\n";
+}
 
-void KeysValidation::OnButtonPressed(Module&, int, KeyState) {}
+void KeysValidation::OnButtonPressed(Module& module, int key, KeyState state)
+{
+    if ((state != KeyState::JustPressed && state != KeyState::JustReleased) || key > 32)
+        return;
+    module._led.Set(key, state == KeyState::JustPressed ? Led::Color::Grey : Led::Color::Black);
+}
 
 } // namespace Oru::DevireController::Vorduc

@@ -81,6 +81,12 @@ bool Module::HasHandle() const
     return TakeHandle() != nullptr;
 }
 
+bool Module::HoldsDevice(const libusb_device* device) const
+{
+    const std::shared_ptr<UsbHandle> handle = TakeHandle();
+    return handle && *handle && _usb->GetDevice(handle->Get()) == device;
+}
+
 bool Module::Ended(int result) const
 {
     return result == LIBUSB_ERROR_INVALID_PARAM || result == LIBUSB_ERROR_NO_DEVICE || _stop.load();

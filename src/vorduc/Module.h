@@ -113,6 +113,8 @@ public:
     const ModuleInfo& GetInfo() const { return _info; }
     bool IsDisconnected() const { return _disconnected.load(); }
     bool HasHandle() const;
+    // True when the module's open handle belongs to the device.
+    bool HoldsDevice(const libusb_device* device) const;
 
     std::function<void(Module&, int, uint8_t)> _onChange;
     std::function<void(Module&, uint8_t)> _onLever;

@@ -46,6 +46,16 @@ void Oled::SetIcon(int slot, uint16_t icon)
     }
 }
 
+uint16_t Oled::GetIcon(int slot) const
+{
+    return slot >= 0 && slot < Slots ? _icons[slot].load() : 0;
+}
+
+void Oled::RequestClear()
+{
+    _modified = ClearModified;
+}
+
 void Oled::SetScreen(uint8_t screen)
 {
     if ((_modified.load() & ScreenMode) == 0) {

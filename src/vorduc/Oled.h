@@ -26,6 +26,8 @@ public:
 
     int GetActualCount() const;
     void SetIcon(int slot, uint16_t icon);
+    // The icon of a slot, 0 outside the slots.
+    uint16_t GetIcon(int slot) const;
     void SetScreen(uint8_t screen);
     void SetBarValue(uint8_t value);
     void SendClear(uint8_t value);
@@ -34,6 +36,8 @@ public:
     void SendModifiedScreen();
     void SendModified();
     void ForceClear(uint8_t screen);
+    // Makes the clear request the only change the next update sends.
+    void RequestClear();
     uint32_t GetModified() const { return _modified.load(); }
 
     static const char* GetSubCommandName(uint8_t subCommand);

@@ -15,7 +15,9 @@ class Module;
 class ModuleService;
 
 // The handlers run on the modules' reader threads, one per module, and the main
-// thread sets the first layout: every operation holds `_lock` throughout.
+// thread sets the first layout: every operation holds `_lock` while it works on
+// the shared state and marks LED and OLED changes; the brake packets, which are
+// USB transfers, go out after it is released.
 class OledValidation
 {
 public:

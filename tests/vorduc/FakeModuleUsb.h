@@ -129,6 +129,7 @@ public:
         return LIBUSB_ERROR_NOT_SUPPORTED;
     }
     void DeregisterHotplug(libusb_context*, int) override {}
+    libusb_device* GetDevice(libusb_device_handle*) override { return Device(); }
     ssize_t GetDeviceList(libusb_context*, libusb_device*** list) override
     {
         *list = nullptr;
