@@ -207,7 +207,8 @@ public:
         }
         ++_readCount;
         const auto wait = std::chrono::milliseconds(timeoutMs == 0 ? readWaitMs : std::min<int>(timeoutMs, readWaitMs));
-        if (_reads.empty())
+        // A zero wait answers from the queue alone: a timed wait would sleep for the timer slack.
+        if (_reads.empty() && wait.count() > 0)
             _arrived.wait_for(lock, wait, [this] { return !_reads.empty() || _gone; });
         if (_gone)
             return LIBUSB_ERROR_NO_DEVICE;
