@@ -54,10 +54,16 @@ std::ostream& Hex(std::ostream& os, unsigned value)
     return os;
 }
 
+// The data bytes a block answer carries: its length byte, within the answer.
+uint16_t BlockCount(const std::vector<uint8_t>& answer)
+{
+    return answer.size() < 3 ? 0 : static_cast<uint16_t>(std::min<std::size_t>(answer[2], answer.size() - 3));
+}
+
 // Copies a block's data bytes to the buffer at the block's position.
 void CopyBlock(std::vector<uint8_t>& buffer, uint16_t position, const std::vector<uint8_t>& answer)
 {
-    const std::size_t count = answer.size() < 3 ? 0 : std::min<std::size_t>(answer[2], answer.size() - 3);
+    const std::size_t count = BlockCount(answer);
     if (position < buffer.size())
         std::memcpy(buffer.data() + position, answer.data() + 3, std::min(count, buffer.size() - position));
 }
@@ -180,8 +186,7 @@ void Application::ReadFlashIcons(Module& module, uint16_t first, uint16_t last)
                        [&](uint16_t position, const std::vector<uint8_t>& answer) {
                            WriteProgress(std::cout, position, false);
                            CopyBlock(buffer, position, answer);
-                           const uint16_t count = answer.size() < 3 ? 0 : std::min<uint16_t>(answer[2], answer.size() - 3);
-                           crc = crc_continouscalc(crc, answer.data() + 3, count);
+                           crc = crc_continouscalc(crc, answer.data() + 3, BlockCount(answer));
                            return !_stop.load();
                        });
         if (result < 1) {
@@ -193,7 +198,8 @@ void Application::ReadFlashIcons(Module& module, uint16_t first, uint16_t last)
                 if (debug)
                     Hex(std::cout << " crc= 0x", crc) << '\n';
             } else {
-                std::cerr << '\n' << sector << ':' << 0 << ' ' << IconTypeHelper::ToString(static_cast<IconType>(index));
+                std::cerr << '\n'
+                          << sector << ':' << 0 << ' ' << IconTypeHelper::ToString(static_cast<IconType>(index));
                 Hex(std::cerr << " crc= 0x", crc) << " expected " << expected << '\n';
                 std::cerr.flush();
             }
@@ -289,7 +295,8 @@ void Application::CrcFlash(Module& module, uint16_t first, uint16_t last)
         if (sector >= FirstScreenSector && (sector - FirstScreenSector) % 2 == 0) {
             const uint32_t screen = (sector - FirstScreenSector) / 2;
             if (screen < static_cast<uint32_t>(GetScreenCount()))
-                flash.VerifyData(static_cast<uint16_t>(sector), GetScreenData(static_cast<int32_t>(screen)), ScreenBytes);
+                flash.VerifyData(static_cast<uint16_t>(sector), GetScreenData(static_cast<int32_t>(screen)),
+                                 ScreenBytes);
         }
     }
     std::cout << '\n';
@@ -309,8 +316,8 @@ std::vector<IconInfo> Application::ReadIconDirectory(Module& module)
                                               return !_stop.load();
                                           });
     Ico::Save("dir-read.bin", buffer);
-    for (std::size_t at = 0; result > 0 && at < static_cast<std::size_t>(result) && at + sizeof(IconInfo) <= buffer.size();
-         at += sizeof(IconInfo)) {
+    const std::size_t read = result > 0 ? static_cast<std::size_t>(result) : 0;
+    for (std::size_t at = 0; at < read && at + sizeof(IconInfo) <= buffer.size(); at += sizeof(IconInfo)) {
         IconInfo record;
         std::memcpy(&record, buffer.data() + at, sizeof record);
         if (record.width == 255 && record.crc == 255)

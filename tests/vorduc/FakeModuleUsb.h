@@ -277,8 +277,8 @@ private:
                 const std::size_t at = (r[3] | r[4] << 8) * 4096u;
                 crc = at + 4096 <= flash.size() ? crc_continouscalc(0, flash.data() + at, 4096) : 0;
             }
-            _reads.push_back(
-                {0, Bytes{5, 2, 4, r[3], r[4], static_cast<uint8_t>(crc & 0xFF), static_cast<uint8_t>(crc >> 8)}, false});
+            const Bytes answer{5, 2, 4, r[3], r[4], static_cast<uint8_t>(crc & 0xFF), static_cast<uint8_t>(crc >> 8)};
+            _reads.push_back({0, answer, false});
         } else if (command == 5 && sub == 1 && r.size() >= 6 && modelFlash) {
             const std::size_t at = (r[3] | r[4] << 8) * 4096u;
             for (std::size_t i = at; i < at + r[5] * 4096u && i < flash.size(); ++i)

@@ -103,7 +103,10 @@ protected:
         return RunProgram(run.Program(), run.Words(ORU_VORDUC, words), "", limit);
     }
 
-    static int Status(const ProgramRun& run) { return run.status && WIFEXITED(*run.status) ? WEXITSTATUS(*run.status) : -1; }
+    static int Status(const ProgramRun& run)
+    {
+        return run.status && WIFEXITED(*run.status) ? WEXITSTATUS(*run.status) : -1;
+    }
 
     // The reports written to a module (1 on), as bytes.
     std::vector<Bytes> Out(int module) const
