@@ -19,6 +19,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <fstream>
@@ -50,15 +51,28 @@ constexpr uint32_t Bitmap = 2;
 constexpr uint32_t IcoFile = 4;
 constexpr uint32_t Raw = 1;
 
-// "%F %T" in local time; empty when the time cannot be converted.
+// "%F %T" in local time; empty when the time cannot be converted. The pictures of a set share
+// their time stamp: the last text is kept with the time and the zone it was made for.
 std::string LocalTime(uint32_t seconds)
 {
+    static bool kept = false;
+    static uint32_t keptSeconds = 0;
+    static std::string keptZone;
+    static std::string keptText;
+    const char* tz = getenv("TZ");
+    const std::string zone = tz != nullptr ? std::string("=") + tz : std::string();
+    if (kept && keptSeconds == seconds && keptZone == zone)
+        return keptText;
     const time_t time = seconds;
     tm local{};
     char text[64];
     if (localtime_r(&time, &local) == nullptr || strftime(text, sizeof text, "%F %T", &local) == 0)
-        return {};
-    return text;
+        text[0] = '\0';
+    kept = true;
+    keptSeconds = seconds;
+    keptZone = zone;
+    keptText = text;
+    return keptText;
 }
 
 // The file's modification time; 0 when its status cannot be read.
