@@ -597,7 +597,8 @@ bool Application::Initialize(ModuleMode mode)
     std::signal(SIGTERM, SignalHandler);
     std::signal(SIGSEGV, SignalHandler);
     const int found = _moduleService.Discover(mode);
-    if (mode == ModuleMode::BootLoader)
+    // Test mode leaves its modules Testing, which InitializeModules does not count.
+    if (mode == ModuleMode::BootLoader || mode == ModuleMode::Test)
         return found > 0;
     return InitializeModules() > 0;
 }
