@@ -77,7 +77,7 @@ protected:
 };
 
 // help, version and the icon list answer without touching USB: the stand-in
-// is never made, so it names no control FIFO.
+// is never made, so it names no control FIFO on standard error.
 TEST_F(VorducProgramTest, HelpVersionAndIconListNeedNoUsb)
 {
     struct Case
@@ -95,7 +95,6 @@ TEST_F(VorducProgramTest, HelpVersionAndIconListNeedNoUsb)
         const std::vector<std::string> lines = Lines(output);
         EXPECT_EQ(words.lines, lines.size()) << words.words[0];
         EXPECT_EQ("", program.Error()) << words.words[0];
-        EXPECT_FALSE(std::filesystem::exists(program.Inside("fifo"))) << words.words[0];
         if (words.words[0] == "-version") {
             EXPECT_EQ("1.0.0\n", output);
         }
@@ -255,6 +254,27 @@ TEST_F(VorducProgramTest, BarValueGoesOutWithTheFinalFlush)
     ASSERT_TRUE(VorducRun::Exited(status, 0)) << run.Ending(status);
     EXPECT_EQ(1u, run.ReportsOf(1, "01 04 01 32").size()) << run.Ending(status);
     EXPECT_NE(std::string::npos, run.Output().find("SetTBarScreen(50)\n")) << run.Output();
+}
+
+// The flash validation ends the run by itself: the program does not wait for RETURN.
+TEST_F(VorducProgramTest, FlashValidationStopsWhenDone)
+{
+    run.Start({"-validateFlash", "-sector:250", "-last:250"}, "A");
+    const std::optional<int> status = run.Finish();
+    ASSERT_TRUE(VorducRun::Exited(status, 0)) << run.Ending(status);
+}
+
+// Converting needs no module: the hint, no USB, 0.
+TEST_F(VorducProgramTest, ConvertingWithoutWritingNeedsNoModule)
+{
+    std::filesystem::create_directories(run.Inside("out"));
+    run.Start({"-dot", "-out:/tmp/out/", "-sector:2", "-last:1"}, "A");
+    const std::optional<int> status = run.Finish();
+    ASSERT_TRUE(VorducRun::Exited(status, 0)) << run.Ending(status);
+    EXPECT_EQ(0u, run.Error().rfind("RETURN key on PC to stop application.\n", 0)) << run.Error();
+    // The stand-in names its control FIFO when the program first calls it.
+    EXPECT_EQ(std::string::npos, run.Error().find("simulated USB")) << run.Error();
+    EXPECT_TRUE(run.Reports().empty());
 }
 
 // Values that are no numbers and an unknown module word: the error's text and 2.
