@@ -1,10 +1,11 @@
-// vorduc's flash CRC against a plain table loop, BMP loading at growing picture sizes, and the
+// vorduc's flash CRC and boot-loader frame CRC against plain table loops, BMP loading at growing picture sizes, and the
 // flash transfers of one module against bare request-and-answer loops on the same in-process stand-in.
 #include "FakeModuleUsb.h"
 
 #include "vorduc/Flash.h"
 #include "vorduc/Module.h"
 #include "vorduc/Bmp.h"
+#include "vorduc/BootLoader.h"
 #include "vorduc/Crc.h"
 
 #include <benchmark/benchmark.h>
@@ -79,6 +80,51 @@ void BM_PlainTableCrc(benchmark::State& state)
         }
         benchmark::DoNotOptimize(crc);
     }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * state.range(0));
+}
+
+// The frame CRC (polynomial 0x1021 from 0) against the plain 256-entry table loop, one step per byte.
+std::array<uint16_t, 256> MakeFrameTable()
+{
+    std::array<uint16_t, 256> frameTable{};
+    for (unsigned i = 0; i < 256; ++i) {
+        uint16_t value = static_cast<uint16_t>(i << 8);
+        for (int bit = 0; bit < 8; ++bit)
+            value = (value & 0x8000) ? static_cast<uint16_t>((value << 1) ^ 0x1021) : static_cast<uint16_t>(value << 1);
+        frameTable[i] = value;
+    }
+    return frameTable;
+}
+
+const std::array<uint16_t, 256> frameTable = MakeFrameTable();
+
+uint16_t PlainFrameCrc(const uint8_t* data, std::size_t length)
+{
+    uint16_t crc = 0;
+    for (std::size_t i = 0; i < length; ++i)
+        crc = static_cast<uint16_t>((crc << 8) ^ frameTable[((crc >> 8) ^ data[i]) & 0xFF]);
+    return crc;
+}
+
+void BM_CalculateCrc(benchmark::State& state)
+{
+    const auto data = Data(static_cast<std::size_t>(state.range(0)));
+    if (Oru::DevireController::Vorduc::CalculateCrc(reinterpret_cast<const char*>(data.data()),
+                                                    static_cast<unsigned>(data.size())) !=
+        PlainFrameCrc(data.data(), data.size()))
+        state.SkipWithError("the two CRCs differ");
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(Oru::DevireController::Vorduc::CalculateCrc(
+            reinterpret_cast<const char*>(data.data()), static_cast<unsigned>(data.size())));
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * state.range(0));
+}
+
+void BM_PlainFrameCrc(benchmark::State& state)
+{
+    const auto data = Data(static_cast<std::size_t>(state.range(0)));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(PlainFrameCrc(data.data(), data.size()));
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * state.range(0));
 }
 
@@ -220,6 +266,8 @@ BENCHMARK(BM_FlashRead4096);
 BENCHMARK(BM_BareRead69);
 BENCHMARK(BM_CrcContinouscalc)->Arg(4096)->Arg(1 << 20);
 BENCHMARK(BM_PlainTableCrc)->Arg(4096)->Arg(1 << 20);
+BENCHMARK(BM_CalculateCrc)->Arg(4096)->Arg(1 << 20);
+BENCHMARK(BM_PlainFrameCrc)->Arg(4096)->Arg(1 << 20);
 BENCHMARK(BM_BmpLoad)
     ->Args({48, 16, 4})
     ->Args({256, 64, 4})

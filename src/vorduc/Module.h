@@ -129,6 +129,8 @@ private:
     void FailureReport(const uint8_t* request, unsigned tries, int result) const;
     void SuccessTrace(const std::vector<uint8_t>& reply, long long start) const;
     void ResetIntoBootLoader();
+    // The firmware checks' report of a device CRC against the expected one.
+    void OnFirmwareCrc(uint16_t device, uint16_t expected) const;
     void Pause(unsigned microseconds) const;
     ModulePosition GetPosition() const;
 

@@ -1,8 +1,10 @@
 // An in-process stand-in behind the tool's libusb seam: one scripted module
 // that records every request and answers from a queue or by itself (acks,
-// Info, a flash of its own, the CRC with busy answers).
+// Info, a flash of its own, the CRC with busy answers); with `bootLoader` set
+// its boot loader answers the frames instead.
 #pragma once
 
+#include "support/SimulatedBootLoader.h"
 #include "vorduc/IUsbLibrary.h"
 
 #include <libusb.h>
@@ -119,6 +121,10 @@ public:
     // Read time-outs wait at most this long (the module answers at once or not at all).
     int readWaitMs = 2;
     Bytes flash;
+    // Requests go to the boot loader; a jump to the application sets `jumped`.
+    bool bootLoader = false;
+    SimulatedBootLoader boot;
+    bool jumped = false;
 
     int Init(libusb_context**) override { return 0; }
     void Exit(libusb_context*) override {}
@@ -187,8 +193,14 @@ public:
             }
             Bytes request(data, data + length);
             _sent.push_back(request);
-            if (autoAnswer)
+            if (bootLoader) {
+                SimulatedBootLoader::Answer answer = boot.Receive(data, static_cast<std::size_t>(length));
+                for (Bytes& report : answer.reports)
+                    _reads.push_back({0, std::move(report), false});
+                jumped = jumped || answer.jump;
+            } else if (autoAnswer) {
                 Answer(request);
+            }
             *transferred = length;
             _arrived.notify_all();
             return 0;

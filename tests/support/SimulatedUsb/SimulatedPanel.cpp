@@ -28,6 +28,27 @@ constexpr uint8_t LegacyPositions[] = {2, 14, 10, 6, 2};
 // The panel simulator's positions for listed modules, in turn.
 constexpr uint8_t ListedPositions[] = {14, 10, 6, 2};
 
+// How long a module is off the bus while it re-enumerates.
+constexpr std::chrono::milliseconds ReenumerationDelay{200};
+constexpr std::size_t BootAt = 7;
+const std::string BootWord = "boot ";
+
+bool IsBootProduct(const std::string& product)
+{
+    return product.size() >= BootAt && product.compare(BootAt, BootWord.size(), BootWord) == 0;
+}
+
+std::string ProductIn(std::string product, bool bootLoader)
+{
+    if (product.size() < BootAt)
+        return product;
+    if (bootLoader && !IsBootProduct(product))
+        product.insert(BootAt, BootWord);
+    else if (!bootLoader && IsBootProduct(product))
+        product.erase(BootAt, BootWord.size());
+    return product;
+}
+
 constexpr uint8_t TopBit = 8;
 constexpr uint8_t LeftBit = 4;
 constexpr uint8_t InternalBit = 2;
@@ -107,6 +128,7 @@ SimulatedPanel::SimulatedPanel()
     _library->SetTransferRecording(false);
     for (Slot& slot : _slots) {
         LoadFlash(slot);
+        slot.module->SetBootLoader(IsBootProduct(slot.device.strings[2]));
         slot.plugged = _library->AddDevice(slot.device, slot.module);
     }
     MakeFifo();
@@ -135,6 +157,13 @@ void SimulatedPanel::StopThreads()
     }
     if (_clock.joinable())
         _clock.join();
+    std::vector<std::thread> reenumerations;
+    {
+        std::lock_guard<std::mutex> lock(_clockMutex);
+        reenumerations.swap(_reenumerations);
+    }
+    for (std::thread& thread : reenumerations)
+        thread.join();
     if (_reader.joinable())
         _reader.join();
     for (const int fd : {_fifo, _stopPipe[0], _stopPipe[1]}) {
@@ -182,8 +211,37 @@ void SimulatedPanel::MakeModules()
                                                     [this, number](const PanelModule::Report& out) {
                                                         Record("out " + std::to_string(number) + Hex(out));
                                                     });
+        slot.module->SetReenumerate([this, index](bool bootLoader) { Reenumerate(index, bootLoader); });
         _slots.push_back(std::move(slot));
     }
+}
+
+void SimulatedPanel::Reenumerate(std::size_t index, bool bootLoader)
+{
+    std::lock_guard<std::mutex> lock(_clockMutex);
+    if (_stopping)
+        return;
+    _reenumerations.emplace_back([this, index, bootLoader] {
+        {
+            std::unique_lock<std::mutex> wait(_clockMutex);
+            if (_clockWake.wait_for(wait, ReenumerationDelay, [this] { return _stopping; }))
+                return;
+        }
+        std::lock_guard<std::mutex> slots(_mutex);
+        Slot& slot = _slots[index];
+        const std::string number = std::to_string(index + 1);
+        if (slot.plugged != nullptr) {
+            _library->Unplug(slot.plugged);
+            slot.plugged = nullptr;
+            slot.module->WakeReaders();
+            Record("unplug " + number);
+        }
+        slot.device.strings[2] = ProductIn(slot.device.strings[2], bootLoader);
+        slot.module->Reset();
+        slot.module->SetBootLoader(bootLoader);
+        slot.plugged = _library->Plug(slot.device, slot.module);
+        Record("plug " + number);
+    });
 }
 
 void SimulatedPanel::ReadScenario(const std::string& path)
@@ -219,12 +277,15 @@ void SimulatedPanel::ReadScenario(const std::string& path)
             _timed.push_back({std::chrono::milliseconds(at), action, where});
             continue;
         }
-        if (verb != "product" && verb != "serial" && verb != "flash" && verb != "stuck" && verb != "busy") {
-            Complain(where, "product, serial, flash, stuck, busy or at, not \"" + verb + "\"");
+        const bool counted = verb == "busy" || verb == "bootsilent" || verb == "bootcrc" || verb == "bootstray";
+        if (verb != "product" && verb != "serial" && verb != "flash" && verb != "stuck" && verb != "program" &&
+            !counted) {
+            Complain(where, "product, serial, flash, stuck, busy, program, bootsilent, bootcrc, bootstray or at, "
+                            "not \"" + verb + "\"");
             continue;
         }
         if (words.size() < 3) {
-            Complain(where, "\"" + verb + " <module> <" + (verb == "stuck" ? "sector" : verb == "busy" ? "count" : "text") + ">\"");
+            Complain(where, "\"" + verb + " <module> <" + (verb == "stuck" ? "sector" : counted ? "count" : "text") + ">\"");
             continue;
         }
         Slot* const slot = SlotOf(words[1], where);
@@ -240,13 +301,23 @@ void SimulatedPanel::ReadScenario(const std::string& path)
             slot->device.strings[3] = words[2];
         } else if (verb == "flash") {
             slot->flashFile = words[2];
-        } else if (verb == "busy") {
+        } else if (verb == "program") {
+            slot->programFile = words[2];
+        } else if (counted) {
             long count = 0;
             if (!ReadNumber(words[2], 0, 1000, count)) {
                 Complain(where, "a count (0 to 1000), not \"" + words[2] + "\"");
                 continue;
             }
-            slot->module->SetBusyCrcAnswers(static_cast<int>(count));
+            SimulatedBootLoader& boot = slot->module->BootLoader();
+            if (verb == "busy")
+                slot->module->SetBusyCrcAnswers(static_cast<int>(count));
+            else if (verb == "bootsilent")
+                boot.SetSilent(static_cast<int>(count));
+            else if (verb == "bootcrc")
+                boot.SetBadCrc(static_cast<int>(count));
+            else
+                boot.SetStray(static_cast<int>(count));
         } else {
             long sector = 0;
             if (!ReadNumber(words[2], 0, 65535, sector)) {
@@ -304,6 +375,12 @@ void SimulatedPanel::Start()
 
 void SimulatedPanel::LoadFlash(Slot& slot)
 {
+    if (!slot.programFile.empty()) {
+        std::ifstream file(slot.programFile, std::ios::binary);
+        if (file)
+            slot.module->BootLoader().LoadImage(
+                {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()});
+    }
     if (slot.flashFile.empty())
         return;
     std::ifstream file(slot.flashFile, std::ios::binary);
@@ -318,6 +395,13 @@ void SimulatedPanel::SaveFlash()
 {
     std::lock_guard<std::mutex> lock(_mutex);
     for (const Slot& slot : _slots) {
+        if (!slot.programFile.empty()) {
+            const std::vector<uint8_t> image = slot.module->BootLoader().Image();
+            std::ofstream file(slot.programFile, std::ios::binary | std::ios::trunc);
+            file.write(reinterpret_cast<const char*>(image.data()), static_cast<std::streamsize>(image.size()));
+            if (!file)
+                std::cerr << "simulated USB: cannot write the program image " << slot.programFile << std::endl;
+        }
         if (slot.flashFile.empty())
             continue;
         const std::size_t end = std::max(slot.loadedSize, slot.module->FlashEnd());
