@@ -122,9 +122,8 @@ int Application::Run(int argc, char** argv)
     try {
         int16_t width = 80;
         int16_t height = 0;
-        if (Console::GetSize(width, height) < 0)
-            width = 80;
-        if (width <= 0)
+        // No terminal, a width of 0, or one beyond 16 bits: 80 columns.
+        if (Console::GetSize(width, height) < 0 || width <= 0)
             width = 80;
         if (width < 10)
             throw std::invalid_argument("width must be greater than 10");
@@ -137,6 +136,10 @@ int Application::Run(int argc, char** argv)
     } catch (const std::exception& error) {
         Stop();
         std::cerr << error.what() << std::endl;
+        result = 2;
+    } catch (...) {
+        Stop();
+        std::cerr << "unknown error" << std::endl;
         result = 2;
     }
     if (_signal.load() != 0)
