@@ -132,6 +132,9 @@ const OptionCase OptionCases[] = {
      [](A a, O) { return a._addr40 == 1 && a._addr41 == 2 && a._addr42 == 0 && a._led; },
      "stored PWM options and led"},
     {{"-export:5"}, [](A a, O) { return a._exportFormat == 0; }, "export value: no effect"},
+    {{"/offset:5"},
+     [](A a, O o) { return o.firstSector == 1 && o.lastSector == 246 && a._screen == 255 && !o.writeIcons; },
+     "offset: listed in the help, read by nothing"},
     // verify: a path or a number.
     {{"-verify:x.HEX"},
      [](A a, O o) { return a._verify && o.firmwareFile == "x.HEX" && o.mode == ModuleMode::BootLoader; },
