@@ -122,9 +122,8 @@ int Application::Run(int argc, char** argv)
     try {
         int16_t width = 80;
         int16_t height = 0;
-        if (Console::GetSize(width, height) < 0)
-            width = 80;
-        if (width <= 0)
+        // No terminal, a width of 0, or one beyond 16 bits: 80 columns.
+        if (Console::GetSize(width, height) < 0 || width <= 0)
             width = 80;
         if (width < 10)
             throw std::invalid_argument("width must be greater than 10");
@@ -137,6 +136,10 @@ int Application::Run(int argc, char** argv)
     } catch (const std::exception& error) {
         Stop();
         std::cerr << error.what() << std::endl;
+        result = 2;
+    } catch (...) {
+        Stop();
+        std::cerr << "unknown error" << std::endl;
         result = 2;
     }
     if (_signal.load() != 0)
@@ -597,7 +600,8 @@ bool Application::Initialize(ModuleMode mode)
     std::signal(SIGTERM, SignalHandler);
     std::signal(SIGSEGV, SignalHandler);
     const int found = _moduleService.Discover(mode);
-    if (mode == ModuleMode::BootLoader)
+    // Test mode leaves its modules Testing, which InitializeModules does not count.
+    if (mode == ModuleMode::BootLoader || mode == ModuleMode::Test)
         return found > 0;
     return InitializeModules() > 0;
 }

@@ -117,6 +117,14 @@ public:
     int Write(const std::vector<uint8_t>& data, uint16_t sector, uint16_t offset);
     void ExportIcon(const std::string& name, const std::vector<uint8_t>& pixels);
     void ExportImage(const std::string& name, const Image& image);
+
+private:
+    // A module with an OLED display (not D_Jog, E_10Buttons or F_4Buttons).
+    static bool HasDisplay(const Module& module);
+    // A module with a display, of the selected type.
+    bool IsConcerned(const Module& module) const;
+
+public:
     // OLED flash transfer end
 
     // OLED flash reading
@@ -134,6 +142,13 @@ public:
     void WriteIconDirectory();
     void ShowFlashIcons(Module& module, bool flag);
     void ShowFlashIcons(bool flag);
+
+private:
+    // An empty output directory becomes the working directory (with a final '/'
+    // when asked); then the "Export to" line.
+    void PrepareReadDirectory(bool slash);
+
+public:
     // OLED flash reading end
 
     // The signal the handler recorded, 0 when none.

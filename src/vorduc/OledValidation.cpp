@@ -46,6 +46,13 @@ Highlight PreviousHighlight(Highlight highlight)
                : static_cast<Highlight>(value - 1);
 }
 
+std::string Id(const Module& module)
+{
+    std::ostringstream id;
+    module.LogId(id);
+    return id.str();
+}
+
 double NowMs()
 {
     timespec now{};
@@ -82,6 +89,8 @@ void OledValidation::OnButtonPressed(Module& module, int key, KeyState state)
     const ModuleType type = module.GetType();
     if (type == ModuleType::B_7Buttons && key == 1)
         Brake(BrakeOn);
+    // The identification takes the module's notification lock, which is never taken under ours.
+    const std::string id = pressed && key == 3 && type != ModuleType::C_TBar && !IsKeysOnly(type) ? Id(module) : "";
 
     MutexLock lock(_lock);
     switch (type) {
@@ -95,7 +104,7 @@ void OledValidation::OnButtonPressed(Module& module, int key, KeyState state)
             if (key == 16)
                 OnNextLayoutLocked(module);
             else if (key == 17)
-                OnNextScreenLocked(module);
+                OnNextScreenLocked(module, id);
             else if (key == 18)
                 Clear(module);
             return;
@@ -121,7 +130,7 @@ void OledValidation::OnButtonPressed(Module& module, int key, KeyState state)
             OnNextLayoutLocked(module);
             return;
         case 3:
-            OnNextScreenLocked(module);
+            OnNextScreenLocked(module, id);
             return;
         case 4:
             Clear(module);
@@ -212,20 +221,19 @@ void OledValidation::SetScreenLocked(int index)
 
 void OledValidation::OnNextScreen(Module& module)
 {
+    const std::string id = Id(module);
     MutexLock lock(_lock);
-    OnNextScreenLocked(module);
+    OnNextScreenLocked(module, id);
 }
 
-void OledValidation::OnNextScreenLocked(Module& module)
+void OledValidation::OnNextScreenLocked(Module& module, const std::string& id)
 {
     const int next = _screen + 1 >= Screens ? 0 : _screen + 1;
     if (IsKeysOnly(module.GetType())) {
         SetScreenLocked(next);
         return;
     }
-    std::ostringstream line;
-    module.LogId(line) << "::SetScreen(" << next << ")\n";
-    std::cout << line.str();
+    std::cout << id << "::SetScreen(" << next << ")\n";
     _screen = next;
     module._oled.SetScreen(static_cast<uint8_t>(next));
 }

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <ostream>
+#include <string>
 
 namespace Oru::DevireController::Vorduc {
 
@@ -47,7 +48,7 @@ public:
 
 private:
     void SetScreenLocked(int index) ORU_REQUIRES(_lock);
-    void OnNextScreenLocked(Module& module) ORU_REQUIRES(_lock);
+    void OnNextScreenLocked(Module& module, const std::string& id) ORU_REQUIRES(_lock);
     void WriteLayoutLine() ORU_REQUIRES(_lock);
     void RefreshIconsLocked() ORU_REQUIRES(_lock);
     void SetHighlightLocked(Highlight highlight) ORU_REQUIRES(_lock);

@@ -340,8 +340,8 @@ TEST_F(SimulatedUsbTest, MalformedLinesAreReportedAndIgnored)
     const std::string fifo = Path("fifo");
     for (const std::string& expected :
          {scenario + ":1: expected \"flash <module> <text>\"", scenario + ":2: expected \"at <milliseconds> <action>\"",
-          scenario + ":3: expected product, serial, flash, stuck, busy, flashfault, program, bootsilent, bootcrc, bootstray or at, "
-                     "not \"wiggle\"",
+          scenario + ":3: expected product, serial, flash, stuck, unreadable, busy, flashfault, program, bootsilent, "
+                     "bootcrc, bootstray or at, not \"wiggle\"",
           scenario + ":4: expected a key number of module 1, not \"99\"",
           fifo + ":1: expected a module number (1 to 1), not \"9\"",
           fifo + ":2: expected dial steps (-128 to 127), not \"x\""})

@@ -1,10 +1,13 @@
-// The command line of the vorduc program read in-process: prefixes, the two tables, numbers and the sector rules.
+// The command line of the vorduc program read in-process: prefixes, the two tables, numbers and the sector rules; the signal handler's two steps.
 #include "vorduc/Application.h"
 #include "vorduc/FadeBorder.h"
 #include "vorduc/Trace.h"
 
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <functional>
 #include <stdexcept>
 #include <string>
@@ -129,6 +132,9 @@ const OptionCase OptionCases[] = {
      [](A a, O) { return a._addr40 == 1 && a._addr41 == 2 && a._addr42 == 0 && a._led; },
      "stored PWM options and led"},
     {{"-export:5"}, [](A a, O) { return a._exportFormat == 0; }, "export value: no effect"},
+    {{"/offset:5"},
+     [](A a, O o) { return o.firstSector == 1 && o.lastSector == 246 && a._screen == 255 && !o.writeIcons; },
+     "offset: listed in the help, read by nothing"},
     // verify: a path or a number.
     {{"-verify:x.HEX"},
      [](A a, O o) { return a._verify && o.firmwareFile == "x.HEX" && o.mode == ModuleMode::BootLoader; },
@@ -227,6 +233,38 @@ TEST_F(ApplicationOptionsTest, BadValuesThrowWithTheValue)
         }
     }
     EXPECT_THROW(Parse({"-last:99999999999"}), std::out_of_range);
+}
+
+} // namespace
+} // namespace Oru::Testing
+
+namespace Oru::Testing {
+namespace {
+
+using DevireController::Vorduc::Application;
+
+// The first SIGINT or SIGTERM only sets the stop flag and records the signal;
+// a second signal, or SIGSEGV, takes the default action at once. Each case
+// runs in a child, since the recorded signal stays for the process.
+TEST(ApplicationSignalDeathTest, FirstSignalRecordsSecondTakesTheDefault)
+{
+    EXPECT_EXIT(
+        {
+            Application application;
+            Application::SignalHandler(SIGTERM);
+            if (!application._stop || Application::PendingSignal() != SIGTERM)
+                _exit(3);
+            Application::SignalHandler(SIGINT);
+            _exit(4);
+        },
+        ::testing::KilledBySignal(SIGINT), "");
+    EXPECT_EXIT(
+        {
+            Application application;
+            Application::SignalHandler(SIGSEGV);
+            _exit(4);
+        },
+        ::testing::KilledBySignal(SIGSEGV), "");
 }
 
 } // namespace

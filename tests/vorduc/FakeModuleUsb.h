@@ -5,6 +5,7 @@
 #pragma once
 
 #include "support/SimulatedBootLoader.h"
+#include "vorduc/Crc.h"
 #include "vorduc/IUsbLibrary.h"
 
 #include <libusb.h>
@@ -15,6 +16,7 @@
 #include <deque>
 #include <functional>
 #include <mutex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -120,7 +122,13 @@ public:
     int busyCrcAnswers = 0;
     // Read time-outs wait at most this long (the module answers at once or not at all).
     int readWaitMs = 2;
+    // Bytes from sector 0 on; writes and reads past its end are dropped and read as 0.
     Bytes flash;
+    // Erases fill their sectors of `flash` with 0xFF and CRC answers carry each
+    // sector's CRC-16/ARC; otherwise erases only acknowledge and every CRC is 0x1234.
+    bool modelFlash = false;
+    // Block reads of these sectors go unanswered.
+    std::set<uint16_t> unreadableSectors;
     // Requests go to the boot loader; a jump to the application sets `jumped`.
     bool bootLoader = false;
     SimulatedBootLoader boot;
@@ -246,6 +254,8 @@ private:
             info[23] = 2;
             info[24] = 1;
             _reads.push_back({0, info, false});
+        } else if (command == 5 && sub == 3 && unreadableSectors.count(static_cast<uint16_t>(r[3] | r[4] << 8))) {
+            // No answer.
         } else if (command == 5 && sub == 3 && r.size() >= 8) {
             const std::size_t at = (r[3] | r[4] << 8) * 4096u + (r[5] | r[6] << 8);
             Bytes answer{5, 3, r[7]};
@@ -262,7 +272,18 @@ private:
             for (int i = 0; i < busyCrcAnswers; ++i)
                 _reads.push_back({0, Bytes{5, 2, 2, 0x01, 0}, false});
             busyCrcAnswers = 0;
-            _reads.push_back({0, Bytes{5, 2, 4, r[3], r[4], 0x34, 0x12}, false});
+            uint16_t crc = 0x1234;
+            if (modelFlash) {
+                const std::size_t at = (r[3] | r[4] << 8) * 4096u;
+                crc = at + 4096 <= flash.size() ? crc_continouscalc(0, flash.data() + at, 4096) : 0;
+            }
+            const Bytes answer{5, 2, 4, r[3], r[4], static_cast<uint8_t>(crc & 0xFF), static_cast<uint8_t>(crc >> 8)};
+            _reads.push_back({0, answer, false});
+        } else if (command == 5 && sub == 1 && r.size() >= 6 && modelFlash) {
+            const std::size_t at = (r[3] | r[4] << 8) * 4096u;
+            for (std::size_t i = at; i < at + r[5] * 4096u && i < flash.size(); ++i)
+                flash[i] = 0xFF;
+            _reads.push_back({0, Ack(command, sub), false});
         } else if (command == 8 || command == 2) {
             // No answer: brake and raw OLED bytes.
         } else {

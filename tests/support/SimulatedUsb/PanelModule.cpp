@@ -148,6 +148,12 @@ void PanelModule::SetStuckSector(uint16_t sector)
     _stuck.insert(sector);
 }
 
+void PanelModule::SetUnreadableSector(uint16_t sector)
+{
+    std::lock_guard<std::mutex> lock(_mutex);
+    _unreadable.insert(sector);
+}
+
 bool PanelModule::Notifying() const
 {
     std::lock_guard<std::mutex> lock(_mutex);
@@ -236,6 +242,8 @@ std::vector<PanelModule::Report> PanelModule::AnswerFlash(const Report& out)
     {
         std::lock_guard<std::mutex> lock(_mutex);
         stuck = _stuck;
+        if (out.size() >= 5 && out[1] == ModuleSimulator::ReadSub && _unreadable.count(Read16(out.data() + 3)) != 0)
+            return {};
         if (out.size() >= 2 && out[1] == ModuleSimulator::CrcSub && _busyCrcAnswers > 0) {
             --_busyCrcAnswers;
             busy = true;

@@ -73,6 +73,8 @@ public:
     void WakeReaders();
 
     void SetStuckSector(uint16_t sector);
+    // Block reads of the sector go unanswered.
+    void SetUnreadableSector(uint16_t sector);
     // The next `count` CRC requests are first answered busy ([05][02][02][01]).
     void SetBusyCrcAnswers(int count);
     bool Notifying() const;
@@ -117,6 +119,7 @@ private:
     // Bumped by WakeReaders, so that a waiting read ends.
     uint64_t _wakeups = 0;
     std::set<uint16_t> _stuck;
+    std::set<uint16_t> _unreadable;
     int _busyCrcAnswers = 0;
     std::size_t _flashEnd = 0;
     bool _inBootLoader = false;

@@ -283,14 +283,15 @@ void SimulatedPanel::ReadScenario(const std::string& path)
             continue;
         }
         const bool counted = verb == "busy" || verb == "bootsilent" || verb == "bootcrc" || verb == "bootstray";
-        if (verb != "product" && verb != "serial" && verb != "flash" && verb != "stuck" && verb != "program" &&
+        const bool sectorVerb = verb == "stuck" || verb == "unreadable";
+        if (verb != "product" && verb != "serial" && verb != "flash" && !sectorVerb && verb != "program" &&
             !counted) {
-            Complain(where, "product, serial, flash, stuck, busy, flashfault, program, bootsilent, bootcrc, bootstray or at, "
-                            "not \"" + verb + "\"");
+            Complain(where, "product, serial, flash, stuck, unreadable, busy, flashfault, program, bootsilent, "
+                            "bootcrc, bootstray or at, not \"" + verb + "\"");
             continue;
         }
         if (words.size() < 3) {
-            Complain(where, "\"" + verb + " <module> <" + (verb == "stuck" ? "sector" : counted ? "count" : "text") + ">\"");
+            Complain(where, "\"" + verb + " <module> <" + (sectorVerb ? "sector" : counted ? "count" : "text") + ">\"");
             continue;
         }
         Slot* const slot = SlotOf(words[1], where);
@@ -329,7 +330,10 @@ void SimulatedPanel::ReadScenario(const std::string& path)
                 Complain(where, "a sector number (0 to 65535), not \"" + words[2] + "\"");
                 continue;
             }
-            slot->module->SetStuckSector(static_cast<uint16_t>(sector));
+            if (verb == "stuck")
+                slot->module->SetStuckSector(static_cast<uint16_t>(sector));
+            else
+                slot->module->SetUnreadableSector(static_cast<uint16_t>(sector));
         }
     }
     std::stable_sort(_timed.begin(), _timed.end(),

@@ -27,6 +27,7 @@ namespace Oru::Testing {
 //     flash <module> <file>      the flash image: read at start (when present),
 //                                written back when the program ends
 //     stuck <module> <sector>    that sector keeps its bytes through writes and erases
+//     unreadable <module> <sector> block reads of that sector go unanswered
 //     busy <module> <count>      the next count CRC requests are answered busy before the CRC
 //     flashfault <module> <write|erase|crc|read> <index> <silence|badack|ack|short> [<times>]
 //                                that flash request (counted per kind from 0) and the
