@@ -107,7 +107,7 @@ int Flash::ReadBlock(uint16_t sector, uint16_t offset, std::vector<uint8_t>& rep
     if (debug)
         _module.LogId(std::cout) << " ReadBlock(" << std::setw(3) << sector << ':' << offset << ", " << unsigned(count)
                                  << ")\n";
-    const long long start = NowMs();
+    const long long start = debug ? NowMs() : 0;
     reply.clear();
     const int result = _module.SendAndLogAck(request, sizeof request, reply, 35, 25000);
     if (result < 0 && result != -7)
@@ -167,9 +167,8 @@ int Flash::Read(std::vector<uint8_t>& out, int position, uint16_t sector, uint16
         out.resize(end, 0);
     return Read(sector, offset, size, [&](uint16_t blockOffset, const std::vector<uint8_t>& answer) {
         const std::size_t at = static_cast<std::size_t>(position) + static_cast<uint16_t>(blockOffset - offset);
-        const unsigned k = DataCount(answer);
-        for (unsigned j = 0; j < k && at + j < out.size(); ++j)
-            out[at + j] = answer[3 + j];
+        if (at < out.size())
+            std::memcpy(out.data() + at, answer.data() + 3, std::min<std::size_t>(DataCount(answer), out.size() - at));
         return true;
     });
 }

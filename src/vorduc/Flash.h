@@ -14,6 +14,7 @@ class Flash
 {
 public:
     explicit Flash(Module& module) : _module(module) {}
+    Module& GetModule() const { return _module; }
 
     int Erase(uint16_t sector, uint8_t count);
     uint16_t GetCrc(uint16_t sector);

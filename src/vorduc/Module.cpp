@@ -1,6 +1,8 @@
 // One module: bring-up, transmission with its retry rules, traces and the reader task.
 #include "vorduc/Module.h"
 
+#include "vorduc/BootLoader.h"
+#include "vorduc/Firmware.h"
 #include "vorduc/Log.h"
 #include "vorduc/PrintErrorCode.h"
 #include "vorduc/Trace.h"
@@ -20,7 +22,6 @@ namespace Oru::DevireController::Vorduc {
 
 namespace {
 
-constexpr int ReadBootInfo = 1;
 constexpr unsigned SendTimeoutMs = 100;
 constexpr int AnswerTimeoutMs = 100;
 
@@ -159,7 +160,7 @@ void Module::Initialize(libusb_device& device)
         return;
     }
 
-    if (SendBootLoader(ReadBootInfo, 4)) {
+    if (SendBootLoader(BootLoaderCommand::READ_BOOT_INFO, 4)) {
         VerifyFirmware();
         _state = ModuleState::BootLoader;
         if (_mode != ModuleMode::BootLoader)
@@ -179,17 +180,155 @@ void Module::ResetIntoBootLoader()
     WaitBootLoader();
 }
 
-bool Module::SendBootLoader(int, int)
+bool Module::TransmitBootLoader(BootLoader& exchange)
 {
+    const bool program = exchange.GetLastSentCommand() == BootLoaderCommand::PROGRAM_FLASH;
+    int count = 0;
+    // The first pass reads before the first send.
+    while (exchange.ReceiveTask()) {
+        if (_stop.load())
+            break;
+        if (verbose) {
+            if (program) {
+                int done = 0;
+                int total = 0;
+                exchange.GetProgress(&done, &total);
+                std::cout << done << '/' << total << (IsDebuggerPresent() ? '\n' : '\r');
+            } else if (count > 0) {
+                std::cout << '.';
+            }
+            std::cout.flush();
+        }
+        ++count;
+        exchange.TransmitTask();
+    }
+    return exchange.IsCompleted();
+}
+
+bool Module::SendBootLoader(BootLoaderCommand command, uint16_t count)
+{
+    BootLoader exchange(*this);
+    if (command != BootLoaderCommand::JMP_TO_APP) {
+        if (!exchange.SendCommand(command, count))
+            return false;
+        return TransmitBootLoader(exchange);
+    }
+    if (_state == ModuleState::BootLoader)
+        return true;
+    for (uint16_t i = 0; i < count; ++i) {
+        exchange.ReceiveTask();
+        exchange.SendCommand(BootLoaderCommand::JMP_TO_APP, 1);
+        exchange.TransmitTask();
+        if (exchange.IsCompleted())
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
     return false;
+}
+
+bool Module::EraseFirmware()
+{
+    if (verbose)
+        LogId(std::cout) << " Erasing firmware\n";
+    if (!SendBootLoader(BootLoaderCommand::ERASE_FLASH, 10))
+        return false;
+    BootLoader exchange(*this);
+    bool answered = false;
+    uint16_t device = 0;
+    exchange._onVerify = [&answered, &device](uint16_t crc, uint16_t) {
+        answered = true;
+        device = crc;
+    };
+    if (!exchange.VerifyCrc(ApplicationStart, ApplicationLength, 0, 2))
+        return false;
+    // The boot loader reports an erased region as CRC 0.
+    return TransmitBootLoader(exchange) && answered && device == 0;
+}
+
+bool Module::ProgramFirmware(bool erase, const std::string& file, bool verify)
+{
+    // The whole file is checked before the erase, so that a bad file leaves the firmware in place.
+    BootLoader exchange(*this);
+    if (!exchange.LoadHexFile(file)) {
+        LogId(std::cerr) << " Cannot read .hex firmware file";
+        return false;
+    }
+    if (erase)
+        EraseFirmware();
+    if (verbose)
+        LogId(std::cout) << " Writing firmware " << file << '\n';
+    const bool written =
+        exchange.SendCommand(BootLoaderCommand::PROGRAM_FLASH, 10) && TransmitBootLoader(exchange);
+    if (!written) {
+        int done = 0;
+        int total = 0;
+        exchange.GetProgress(&done, &total);
+        LogId(std::cerr) << " Error while writing firmware " << file << '(' << done << '/' << total << ")\n";
+        return false;
+    }
+    if (verify)
+        VerifyFirmware(file);
+    return true;
 }
 
 bool Module::VerifyFirmware()
 {
-    return false;
+    BootLoader exchange(*this);
+    exchange._onVerify = [this](uint16_t crc, uint16_t) {
+        const uint16_t version = Firmware::GetVersion(crc);
+        _info.softwareVersion[2] = static_cast<uint8_t>(version >> 8);
+        _info.softwareVersion[1] = static_cast<uint8_t>(version & 0xFF);
+    };
+    return exchange.VerifyCrc(ApplicationStart, ApplicationLength, 0, 2) && TransmitBootLoader(exchange);
 }
 
-void Module::StopBootloader() {}
+namespace {
+
+std::string Hex(unsigned value)
+{
+    char text[16];
+    std::snprintf(text, sizeof text, "%x", value);
+    return text;
+}
+
+} // namespace
+
+void Module::OnFirmwareCrc(uint16_t device, uint16_t expected) const
+{
+    if (device != expected)
+        LogId(std::cout) << " wrong crc 0x" << Hex(device) << " expected 0x" << Hex(expected) << '\n';
+    else if (verbose)
+        LogId(std::cout) << " valid crc 0x" << Hex(device) << '\n';
+}
+
+bool Module::VerifyFirmware(const std::string& file)
+{
+    BootLoader exchange(*this);
+    if (!exchange.LoadHexFile(file))
+        return false;
+    exchange._onVerify = [this](uint16_t device, uint16_t expected) { OnFirmwareCrc(device, expected); };
+    return exchange.SendCommand(BootLoaderCommand::READ_CRC, 1) && TransmitBootLoader(exchange);
+}
+
+bool Module::VerifyFirmwareCrc(unsigned start, unsigned length, uint16_t crc)
+{
+    BootLoader exchange(*this);
+    exchange._onVerify = [this](uint16_t device, uint16_t expected) { OnFirmwareCrc(device, expected); };
+    return exchange.VerifyCrc(start, length, crc, 2) && TransmitBootLoader(exchange);
+}
+
+void Module::StopBootloader()
+{
+    if (_state != ModuleState::BootLoader)
+        return;
+    if (debug)
+        LogId(std::cout) << "Stop boot loader mode.\n";
+    _state = ModuleState::LeavingBootLoader;
+    if (SendBootLoader(BootLoaderCommand::JMP_TO_APP, 1))
+        Disconnect();
+    else
+        std::cerr << "cannot stop boot loader mode.\n";
+}
 
 bool Module::WaitBootLoader()
 {
@@ -316,6 +455,7 @@ int Module::SendData(const uint8_t* data, unsigned size, int attempts, bool modu
             Log(std::cout, "SendData", false, report.bytes, ReportSize);
         } else {
             std::cout << "BootLoader:";
+            BootLoader::LogFrame(std::cout, false, data, size);
         }
     }
     unsigned offset = 0;
@@ -375,7 +515,13 @@ int Module::ReadData(std::vector<uint8_t>& reply, int timeout, int attempts, boo
     }
     if (filled < ReportSize)
         return last;
-    // No boot-loader frame is recognised yet: every report is a module frame.
+    if (_state == ModuleState::Unknown) {
+        std::vector<uint8_t> body;
+        if (BootLoader::GetPayload(body, report + filled - lastTransferred, static_cast<uint16_t>(lastTransferred))) {
+            _state = ModuleState::BootLoader;
+            moduleFrame = false;
+        }
+    }
     const unsigned n = moduleFrame ? std::min(report[2] + 3u, ReportSize) : static_cast<unsigned>(lastTransferred);
     reply.assign(report, report + n);
     return static_cast<int>(n);

@@ -1,6 +1,7 @@
 // One control module on USB: bring-up, packets, reader task and input events.
 #pragma once
 
+#include "vorduc/BootLoaderCommand.h"
 #include "vorduc/Flash.h"
 #include "vorduc/IUsbLibrary.h"
 #include "vorduc/KeyState.h"
@@ -24,6 +25,8 @@
 #include <vector>
 
 namespace Oru::DevireController::Vorduc {
+
+class BootLoader;
 
 // Results are positive byte counts, 0, or negative libusb codes (-2 no handle
 // or no data, -4 device gone, -7 time-out). Transfers run on the calling thread;
@@ -91,11 +94,19 @@ public:
     void OnAnyButtonChanged() {}
     void OnNotificationsStarted() {}
 
-    // Boot-loader operations: no boot loader answers, no frame is one.
-    bool SendBootLoader(int command, int retries);
+    // Firmware operations through the boot loader, on the calling thread.
+    // The application region of the firmware, whose CRC gives its version.
+    static constexpr unsigned ApplicationStart = 0x9D007800;
+    static constexpr unsigned ApplicationLength = 80692;
+    bool TransmitBootLoader(BootLoader& exchange);
+    bool SendBootLoader(BootLoaderCommand command, uint16_t count);
+    bool EraseFirmware();
+    bool ProgramFirmware(bool erase, const std::string& file, bool verify);
     bool VerifyFirmware();
-    void StopBootloader();
+    bool VerifyFirmware(const std::string& file);
+    bool VerifyFirmwareCrc(unsigned start, unsigned length, uint16_t crc);
     bool WaitBootLoader();
+    void StopBootloader();
 
     ModuleState GetState() const { return _state; }
     ModuleType GetType() const { return _info.GetType(); }
@@ -118,6 +129,8 @@ private:
     void FailureReport(const uint8_t* request, unsigned tries, int result) const;
     void SuccessTrace(const std::vector<uint8_t>& reply, long long start) const;
     void ResetIntoBootLoader();
+    // The firmware checks' report of a device CRC against the expected one.
+    void OnFirmwareCrc(uint16_t device, uint16_t expected) const;
     void Pause(unsigned microseconds) const;
     ModulePosition GetPosition() const;
 

@@ -1,4 +1,5 @@
 // The libusb stand-in through libusb's own functions: enumeration, strings, transfers and their results, hot-plug events inside transfers, the scenario file and the control FIFO.
+#include "support/SimulatedBootLoader.h"
 #include "support/SimulatedUsb/LibUsbStandIn.h"
 #include "support/TemporaryFolder.h"
 
@@ -339,7 +340,8 @@ TEST_F(SimulatedUsbTest, MalformedLinesAreReportedAndIgnored)
     const std::string fifo = Path("fifo");
     for (const std::string& expected :
          {scenario + ":1: expected \"flash <module> <text>\"", scenario + ":2: expected \"at <milliseconds> <action>\"",
-          scenario + ":3: expected product, serial, flash, stuck, busy or at, not \"wiggle\"",
+          scenario + ":3: expected product, serial, flash, stuck, unreadable, busy, flashfault, program, bootsilent, "
+                     "bootcrc, bootstray or at, not \"wiggle\"",
           scenario + ":4: expected a key number of module 1, not \"99\"",
           fifo + ":1: expected a module number (1 to 1), not \"9\"",
           fifo + ":2: expected dial steps (-128 to 127), not \"x\""})
@@ -407,4 +409,264 @@ TEST_F(SimulatedUsbTest, BrakeByteFollowsTheDialStep)
     ASSERT_EQ(64u, report.size());
     EXPECT_EQ(1, report[38]);
     EXPECT_EQ(0, report[37]);
+}
+
+namespace {
+
+using Oru::Testing::SimulatedBootLoader;
+
+// A module in its boot loader, spoken to in frames.
+class SimulatedBootLoaderTest : public SimulatedUsbTest
+{
+protected:
+    // The frame in pieces of up to 64 bytes, unpadded, as the tool sends it.
+    static int Send(libusb_device_handle* handle, const Report& body)
+    {
+        const Report frame = SimulatedBootLoader::Frame(body);
+        for (std::size_t at = 0; at < frame.size(); at += 64) {
+            Report piece(frame.begin() + static_cast<std::ptrdiff_t>(at),
+                         frame.begin() + static_cast<std::ptrdiff_t>(std::min(frame.size(), at + 64)));
+            int transferred = 0;
+            const int result = libusb_interrupt_transfer(handle, Out, piece.data(), static_cast<int>(piece.size()),
+                                                         &transferred, 100);
+            if (result != 0)
+                return result;
+        }
+        return 0;
+    }
+
+    // The body of the answer frame with its CRC checked; empty on a time-out or a bad frame.
+    static Report Answer(libusb_device_handle* handle, bool* crcGood = nullptr, unsigned int timeoutMs = 100)
+    {
+        int result = 0;
+        const Report report = Read(handle, result, timeoutMs);
+        if (result != 0 || report.empty() || report[0] != SimulatedBootLoader::SOH)
+            return {};
+        Report body;
+        bool escape = false;
+        for (std::size_t i = 1; i < report.size(); ++i) {
+            if (!escape && report[i] == SimulatedBootLoader::EOT)
+                break;
+            if (!escape && report[i] == SimulatedBootLoader::DLE) {
+                escape = true;
+                continue;
+            }
+            escape = false;
+            body.push_back(report[i]);
+        }
+        if (body.size() < 2)
+            return {};
+        const std::size_t n = body.size() - 2;
+        const bool good = SimulatedBootLoader::Crc(body.data(), n) == (body[n] | body[n + 1] << 8);
+        if (crcGood != nullptr)
+            *crcGood = good;
+        body.resize(n);
+        return body;
+    }
+
+    static Report Little(uint32_t value)
+    {
+        return {static_cast<uint8_t>(value), static_cast<uint8_t>(value >> 8), static_cast<uint8_t>(value >> 16),
+                static_cast<uint8_t>(value >> 24)};
+    }
+
+    static Report CrcRequest(uint32_t start, uint32_t length)
+    {
+        Report request{4};
+        for (const Report& part : {Little(start), Little(length), Report{0, 0}})
+            request.insert(request.end(), part.begin(), part.end());
+        return request;
+    }
+
+    // The device whose product string is `product`, opened and claimed, waited for up to two seconds.
+    libusb_device_handle* WaitFor(const std::string& product)
+    {
+        for (int i = 0; i < 200; ++i) {
+            for (std::size_t index = 0; index < Devices().size(); ++index) {
+                libusb_device_handle* const handle = Open(index);
+                int result = 0;
+                if (handle != nullptr && String(handle, 2, result) == product)
+                    return handle;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return nullptr;
+    }
+
+    std::string Record()
+    {
+        std::ifstream file(Path("record"));
+        return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+    }
+};
+
+} // namespace
+
+// Boot information with the record's major and minor; module requests go unanswered.
+TEST_F(SimulatedBootLoaderTest, ABootProductStringStartsTheModuleInItsBootLoader)
+{
+    Start("C", "product 1 0x0003 boot TLE\n");
+    libusb_device_handle* const handle = Open(0);
+    ASSERT_NE(nullptr, handle);
+    ASSERT_EQ(0, Write(handle, {0x06, 0x03, 0x02, 0xFF, 0xFF}));
+    int result = 0;
+    Read(handle, result, 50);
+    EXPECT_EQ(LIBUSB_ERROR_TIMEOUT, result);
+
+    ASSERT_EQ(0, Send(handle, {1}));
+    EXPECT_EQ((Report{1, 1, 1}), Answer(handle));
+    EXPECT_NE(std::string::npos, Record().find("out 1 01 10 01 21 10 10 04")) << Record();
+}
+
+// Erased, programmed from records behind an address record, and the CRC over the
+// programmed bytes; the image is written back at the end.
+TEST_F(SimulatedBootLoaderTest, ProgramsRecordsIntoItsImageAndAnswersItsCrc)
+{
+    const std::string image = Path("program.bin");
+    Start("A", "product 1 0x0000 boot TLE\nprogram 1 " + image + "\n");
+    libusb_device_handle* const handle = Open(0);
+    ASSERT_NE(nullptr, handle);
+    ASSERT_EQ(0, Send(handle, {2}));
+    EXPECT_EQ((Report{2}), Answer(handle));
+
+    // Extended linear address 0x9D00, then 80 bytes at 0x7800 in five records of 16.
+    Report program{3, 2, 0, 0, 4, 0x9D, 0x00, 0x5F};
+    Report data;
+    for (int r = 0; r < 5; ++r) {
+        Report record{16, 0x78, static_cast<uint8_t>(16 * r), 0};
+        for (int i = 0; i < 16; ++i) {
+            // Control bytes among the data, escaped on the way.
+            record.push_back(static_cast<uint8_t>((16 * r + i) % 17));
+            data.push_back(record.back());
+        }
+        record.push_back(0);
+        program.insert(program.end(), record.begin(), record.end());
+    }
+    ASSERT_GT(SimulatedBootLoader::Frame(program).size(), 64u);
+    ASSERT_EQ(0, Send(handle, program));
+    EXPECT_EQ((Report{3}), Answer(handle));
+
+    ASSERT_EQ(0, Send(handle, CrcRequest(0x9D007800, 80)));
+    const uint16_t crc = SimulatedBootLoader::Crc(data.data(), data.size());
+    EXPECT_EQ((Report{4, static_cast<uint8_t>(crc & 0xFF), static_cast<uint8_t>(crc >> 8)}), Answer(handle));
+    // A byte beyond the programmed ones reads erased.
+    data.push_back(0xFF);
+    const uint16_t longer = SimulatedBootLoader::Crc(data.data(), data.size());
+    ASSERT_EQ(0, Send(handle, CrcRequest(0x9D007800, 81)));
+    EXPECT_EQ((Report{4, static_cast<uint8_t>(longer & 0xFF), static_cast<uint8_t>(longer >> 8)}), Answer(handle));
+
+    libusb_exit(context);
+    context = nullptr;
+    std::ifstream saved(image, std::ios::binary);
+    const std::string bytes{std::istreambuf_iterator<char>(saved), std::istreambuf_iterator<char>()};
+    ASSERT_EQ(0x7800u + 80, bytes.size());
+    EXPECT_EQ(std::string(0x7800, '\xFF'), bytes.substr(0, 0x7800));
+    EXPECT_EQ(std::string(data.begin(), data.end() - 1), bytes.substr(0x7800));
+}
+
+// The scenario's faults apply to the next requests in turn; a request with a wrong CRC is dropped.
+TEST_F(SimulatedBootLoaderTest, FaultsSilenceWrongCrcAndStrayAnswers)
+{
+    Start("C", "product 1 0x0003 boot TLE\nbootsilent 1 1\n");
+    libusb_device_handle* const handle = Open(0);
+    ASSERT_NE(nullptr, handle);
+    ASSERT_EQ(0, Send(handle, {1}));
+    EXPECT_TRUE(Answer(handle, nullptr, 50).empty());
+    ASSERT_EQ(0, Send(handle, {1}));
+    EXPECT_EQ((Report{1, 1, 1}), Answer(handle));
+
+    Report damaged = SimulatedBootLoader::Frame({2});
+    damaged[2] ^= 0x01;
+    int transferred = 0;
+    ASSERT_EQ(0, libusb_interrupt_transfer(handle, Out, damaged.data(), static_cast<int>(damaged.size()),
+                                           &transferred, 100));
+    EXPECT_TRUE(Answer(handle, nullptr, 50).empty());
+    libusb_exit(context);
+    context = nullptr;
+
+    Start("C", "product 1 0x0003 boot TLE\nbootcrc 1 1\n");
+    libusb_device_handle* const again = Open(0);
+    ASSERT_NE(nullptr, again);
+    bool good = true;
+    ASSERT_EQ(0, Send(again, {1}));
+    EXPECT_EQ(1, Answer(again, &good).at(0));
+    EXPECT_FALSE(good);
+    ASSERT_EQ(0, Send(again, {1}));
+    EXPECT_EQ((Report{1, 1, 1}), Answer(again, &good));
+    EXPECT_TRUE(good);
+}
+
+TEST_F(SimulatedBootLoaderTest, AStrayAnswerNamesAnotherCommand)
+{
+    Start("C", "product 1 0x0003 boot TLE\nbootstray 1 1\n");
+    libusb_device_handle* const handle = Open(0);
+    ASSERT_NE(nullptr, handle);
+    bool good = false;
+    ASSERT_EQ(0, Send(handle, {1}));
+    EXPECT_EQ((Report{2}), Answer(handle, &good));
+    EXPECT_TRUE(good);
+    ASSERT_EQ(0, Send(handle, {2}));
+    EXPECT_EQ((Report{2}), Answer(handle));
+}
+
+// A reset leaves the application for the boot loader, a jump comes back: each time
+// the device leaves the bus and a new one arrives with the product string of its state.
+TEST_F(SimulatedBootLoaderTest, ResetAndJumpReenumerateTheModule)
+{
+    Start("C");
+    libusb_device_handle* const application = Open(0);
+    ASSERT_NE(nullptr, application);
+    ASSERT_EQ(0, Write(application, {0x03, 0x01, 0x00}));
+    int result = 0;
+    const Report ack = Read(application, result);
+    ASSERT_EQ(0, result);
+    EXPECT_EQ((Report{0x03, 0x01, 0x02, 0xAA, 0x55}), Report(ack.begin(), ack.begin() + 5));
+
+    libusb_device_handle* const boot = WaitFor("0x0003 boot TLI");
+    ASSERT_NE(nullptr, boot);
+    EXPECT_EQ(1u, Devices().size());
+    EXPECT_EQ(LIBUSB_ERROR_NO_DEVICE, Write(application, {0x04, 0x00, 0x00}));
+    ASSERT_EQ(0, Send(boot, {1}));
+    EXPECT_EQ((Report{1, 1, 1}), Answer(boot));
+
+    ASSERT_EQ(0, Send(boot, {5}));
+    EXPECT_TRUE(Answer(boot, nullptr, 20).empty());
+    libusb_device_handle* const back = WaitFor("0x0003 TLI");
+    ASSERT_NE(nullptr, back);
+    ASSERT_EQ(0, Write(back, {0x04, 0x00, 0x00}));
+    EXPECT_EQ(0x04, Read(back, result)[0]);
+    const std::string record = Record();
+    const std::size_t first = record.find("unplug 1\nplug 1\n");
+    ASSERT_NE(std::string::npos, first) << record;
+    EXPECT_NE(std::string::npos, record.find("unplug 1\nplug 1\n", first + 1)) << record;
+}
+
+// A scripted flash fault meets the request of its kind and index only; a malformed line is reported.
+TEST_F(SimulatedUsbTest, FlashFaultsMeetTheirRequest)
+{
+    testing::internal::CaptureStderr();
+    Start("B", "flashfault 1 erase 1 badack\nflashfault 1 read 0 silence 2\nflashfault 1 wipe 0 badack\n");
+    const std::string errors = testing::internal::GetCapturedStderr();
+    EXPECT_NE(std::string::npos, errors.find(":3: expected a request kind, an index, a fault and a count")) << errors;
+    libusb_device_handle* const handle = Open(0);
+    ASSERT_NE(nullptr, handle);
+    int result = 0;
+    const Report erase{0x05, 0x01, 0x03, 0x02, 0x00, 0x01};
+    ASSERT_EQ(0, Write(handle, erase));
+    EXPECT_EQ(0x55, Read(handle, result)[4]);
+    ASSERT_EQ(0, Write(handle, erase));
+    EXPECT_EQ(0x54, Read(handle, result)[4]);
+    ASSERT_EQ(0, Write(handle, erase));
+    EXPECT_EQ(0x55, Read(handle, result)[4]);
+
+    const Report read{0x05, 0x03, 0x05, 0x02, 0x00, 0x00, 0x00, 4};
+    for (int i = 0; i < 2; ++i) {
+        ASSERT_EQ(0, Write(handle, read));
+        Read(handle, result, 20);
+        EXPECT_EQ(LIBUSB_ERROR_TIMEOUT, result);
+    }
+    ASSERT_EQ(0, Write(handle, read));
+    const Report answer = Read(handle, result);
+    ASSERT_EQ(0, result);
+    EXPECT_EQ((Report{0x05, 0x03, 4, 0xFF}), Report(answer.begin(), answer.begin() + 4));
 }

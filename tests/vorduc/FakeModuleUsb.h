@@ -1,8 +1,11 @@
 // An in-process stand-in behind the tool's libusb seam: one scripted module
 // that records every request and answers from a queue or by itself (acks,
-// Info, a flash of its own, the CRC with busy answers).
+// Info, a flash of its own, the CRC with busy answers); with `bootLoader` set
+// its boot loader answers the frames instead.
 #pragma once
 
+#include "support/SimulatedBootLoader.h"
+#include "vorduc/Crc.h"
 #include "vorduc/IUsbLibrary.h"
 
 #include <libusb.h>
@@ -13,6 +16,7 @@
 #include <deque>
 #include <functional>
 #include <mutex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -118,7 +122,17 @@ public:
     int busyCrcAnswers = 0;
     // Read time-outs wait at most this long (the module answers at once or not at all).
     int readWaitMs = 2;
+    // Bytes from sector 0 on; writes and reads past its end are dropped and read as 0.
     Bytes flash;
+    // Erases fill their sectors of `flash` with 0xFF and CRC answers carry each
+    // sector's CRC-16/ARC; otherwise erases only acknowledge and every CRC is 0x1234.
+    bool modelFlash = false;
+    // Block reads of these sectors go unanswered.
+    std::set<uint16_t> unreadableSectors;
+    // Requests go to the boot loader; a jump to the application sets `jumped`.
+    bool bootLoader = false;
+    SimulatedBootLoader boot;
+    bool jumped = false;
 
     int Init(libusb_context**) override { return 0; }
     void Exit(libusb_context*) override {}
@@ -187,15 +201,22 @@ public:
             }
             Bytes request(data, data + length);
             _sent.push_back(request);
-            if (autoAnswer)
+            if (bootLoader) {
+                SimulatedBootLoader::Answer answer = boot.Receive(data, static_cast<std::size_t>(length));
+                for (Bytes& report : answer.reports)
+                    _reads.push_back({0, std::move(report), false});
+                jumped = jumped || answer.jump;
+            } else if (autoAnswer) {
                 Answer(request);
+            }
             *transferred = length;
             _arrived.notify_all();
             return 0;
         }
         ++_readCount;
         const auto wait = std::chrono::milliseconds(timeoutMs == 0 ? readWaitMs : std::min<int>(timeoutMs, readWaitMs));
-        if (_reads.empty())
+        // A zero wait answers from the queue alone: a timed wait would sleep for the timer slack.
+        if (_reads.empty() && wait.count() > 0)
             _arrived.wait_for(lock, wait, [this] { return !_reads.empty() || _gone; });
         if (_gone)
             return LIBUSB_ERROR_NO_DEVICE;
@@ -233,6 +254,8 @@ private:
             info[23] = 2;
             info[24] = 1;
             _reads.push_back({0, info, false});
+        } else if (command == 5 && sub == 3 && unreadableSectors.count(static_cast<uint16_t>(r[3] | r[4] << 8))) {
+            // No answer.
         } else if (command == 5 && sub == 3 && r.size() >= 8) {
             const std::size_t at = (r[3] | r[4] << 8) * 4096u + (r[5] | r[6] << 8);
             Bytes answer{5, 3, r[7]};
@@ -249,7 +272,18 @@ private:
             for (int i = 0; i < busyCrcAnswers; ++i)
                 _reads.push_back({0, Bytes{5, 2, 2, 0x01, 0}, false});
             busyCrcAnswers = 0;
-            _reads.push_back({0, Bytes{5, 2, 4, r[3], r[4], 0x34, 0x12}, false});
+            uint16_t crc = 0x1234;
+            if (modelFlash) {
+                const std::size_t at = (r[3] | r[4] << 8) * 4096u;
+                crc = at + 4096 <= flash.size() ? crc_continouscalc(0, flash.data() + at, 4096) : 0;
+            }
+            const Bytes answer{5, 2, 4, r[3], r[4], static_cast<uint8_t>(crc & 0xFF), static_cast<uint8_t>(crc >> 8)};
+            _reads.push_back({0, answer, false});
+        } else if (command == 5 && sub == 1 && r.size() >= 6 && modelFlash) {
+            const std::size_t at = (r[3] | r[4] << 8) * 4096u;
+            for (std::size_t i = at; i < at + r[5] * 4096u && i < flash.size(); ++i)
+                flash[i] = 0xFF;
+            _reads.push_back({0, Ack(command, sub), false});
         } else if (command == 8 || command == 2) {
             // No answer: brake and raw OLED bytes.
         } else {

@@ -148,10 +148,37 @@ void PanelModule::SetStuckSector(uint16_t sector)
     _stuck.insert(sector);
 }
 
+void PanelModule::SetUnreadableSector(uint16_t sector)
+{
+    std::lock_guard<std::mutex> lock(_mutex);
+    _unreadable.insert(sector);
+}
+
 bool PanelModule::Notifying() const
 {
     std::lock_guard<std::mutex> lock(_mutex);
     return _notifying;
+}
+
+void PanelModule::SetReenumerate(Reenumerate reenumerate)
+{
+    _reenumerate = std::move(reenumerate);
+}
+
+void PanelModule::SetBootLoader(bool inBootLoader)
+{
+    std::lock_guard<std::mutex> lock(_mutex);
+    _inBootLoader = inBootLoader;
+    _notifying = false;
+    _notifications.clear();
+    // Major and minor as the module's record has them.
+    _boot.SetVersion(_record.softwareVersion[2], _record.softwareVersion[1]);
+}
+
+bool PanelModule::InBootLoader() const
+{
+    std::lock_guard<std::mutex> lock(_mutex);
+    return _inBootLoader;
 }
 
 std::size_t PanelModule::FlashEnd() const
@@ -183,6 +210,18 @@ std::vector<PanelModule::Report> PanelModule::Receive(const Report& out)
 {
     if (_recorder)
         _recorder(out);
+    if (InBootLoader()) {
+        SimulatedBootLoader::Answer answer = _boot.Receive(out.data(), out.size());
+        if (answer.jump && _reenumerate)
+            _reenumerate(false);
+        return std::move(answer.reports);
+    }
+    if (out.size() >= 3 && out[0] == 0x03 && out[1] == 0x01 && out[2] == 0x00) {
+        std::vector<Report> answers = AcknowledgingModule::Receive(out);
+        if (_reenumerate)
+            _reenumerate(true);
+        return answers;
+    }
     if (out.size() >= 5 && out[0] == 0x06 && out[1] == 0x03) {
         std::lock_guard<std::mutex> lock(_mutex);
         _notifying = !(out[3] == 0xFF && out[4] == 0xFF);
@@ -203,6 +242,8 @@ std::vector<PanelModule::Report> PanelModule::AnswerFlash(const Report& out)
     {
         std::lock_guard<std::mutex> lock(_mutex);
         stuck = _stuck;
+        if (out.size() >= 5 && out[1] == ModuleSimulator::ReadSub && _unreadable.count(Read16(out.data() + 3)) != 0)
+            return {};
         if (out.size() >= 2 && out[1] == ModuleSimulator::CrcSub && _busyCrcAnswers > 0) {
             --_busyCrcAnswers;
             busy = true;

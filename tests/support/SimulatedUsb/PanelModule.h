@@ -2,6 +2,7 @@
 #pragma once
 
 #include "support/ModuleSimulator.h"
+#include "support/SimulatedBootLoader.h"
 #include "support/SimulatedModule.h"
 
 #include <chrono>
@@ -29,6 +30,12 @@ namespace Oru::Testing {
 // acknowledged all the same. Every report written is handed to the
 // recorder, if one is set.
 //
+// In its boot loader the module answers boot-loader frames only (through a
+// SimulatedBootLoader) and sends no notifications. A reset into the boot
+// loader ([03][01][00]) is acknowledged and a jump to the application
+// (JMP_TO_APP) is not; after either the module asks to be re-enumerated in
+// its new state, which its owner does a moment later.
+//
 // Any thread may act on the module while a transfer thread asks it.
 class PanelModule : public AcknowledgingModule
 {
@@ -42,6 +49,8 @@ public:
 
     // Called with each report written to the module, on the transfer's thread.
     using Recorder = std::function<void(const Report& out)>;
+    // Called on the transfer's thread, without the module's lock, with the state the module leaves for.
+    using Reenumerate = std::function<void(bool bootLoader)>;
 
     PanelModule(const Record& record, Recorder recorder);
 
@@ -64,9 +73,17 @@ public:
     void WakeReaders();
 
     void SetStuckSector(uint16_t sector);
+    // Block reads of the sector go unanswered.
+    void SetUnreadableSector(uint16_t sector);
     // The next `count` CRC requests are first answered busy ([05][02][02][01]).
     void SetBusyCrcAnswers(int count);
     bool Notifying() const;
+
+    // Set before the module is plugged.
+    void SetReenumerate(Reenumerate reenumerate);
+    void SetBootLoader(bool inBootLoader);
+    bool InBootLoader() const;
+    SimulatedBootLoader& BootLoader() { return _boot; }
 
     // The flash behind the module, and the highest address written plus one.
     ModuleSimulator& Flash() { return _flash; }
@@ -83,6 +100,8 @@ private:
     const Record _record;
     const Recorder _recorder;
     ModuleSimulator _flash;
+    SimulatedBootLoader _boot;
+    Reenumerate _reenumerate;
 
     // Guards everything below; a read waits on `_wake` for a notification.
     mutable std::mutex _mutex;
@@ -100,8 +119,10 @@ private:
     // Bumped by WakeReaders, so that a waiting read ends.
     uint64_t _wakeups = 0;
     std::set<uint16_t> _stuck;
+    std::set<uint16_t> _unreadable;
     int _busyCrcAnswers = 0;
     std::size_t _flashEnd = 0;
+    bool _inBootLoader = false;
 };
 
 } // namespace Oru::Testing

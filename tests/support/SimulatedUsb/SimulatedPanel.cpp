@@ -13,6 +13,7 @@
 #include <fstream>
 #include <iostream>
 #include <iterator>
+#include <map>
 #include <sstream>
 
 namespace Oru::Testing {
@@ -27,6 +28,27 @@ constexpr uint8_t LegacyTypes[] = {5, 0, 2, 3, 4};
 constexpr uint8_t LegacyPositions[] = {2, 14, 10, 6, 2};
 // The panel simulator's positions for listed modules, in turn.
 constexpr uint8_t ListedPositions[] = {14, 10, 6, 2};
+
+// How long a module is off the bus while it re-enumerates.
+constexpr std::chrono::milliseconds ReenumerationDelay{200};
+constexpr std::size_t BootAt = 7;
+const std::string BootWord = "boot ";
+
+bool IsBootProduct(const std::string& product)
+{
+    return product.size() >= BootAt && product.compare(BootAt, BootWord.size(), BootWord) == 0;
+}
+
+std::string ProductIn(std::string product, bool bootLoader)
+{
+    if (product.size() < BootAt)
+        return product;
+    if (bootLoader && !IsBootProduct(product))
+        product.insert(BootAt, BootWord);
+    else if (!bootLoader && IsBootProduct(product))
+        product.erase(BootAt, BootWord.size());
+    return product;
+}
 
 constexpr uint8_t TopBit = 8;
 constexpr uint8_t LeftBit = 4;
@@ -107,6 +129,7 @@ SimulatedPanel::SimulatedPanel()
     _library->SetTransferRecording(false);
     for (Slot& slot : _slots) {
         LoadFlash(slot);
+        slot.module->SetBootLoader(IsBootProduct(slot.device.strings[2]));
         slot.plugged = _library->AddDevice(slot.device, slot.module);
     }
     MakeFifo();
@@ -135,6 +158,13 @@ void SimulatedPanel::StopThreads()
     }
     if (_clock.joinable())
         _clock.join();
+    std::vector<std::thread> reenumerations;
+    {
+        std::lock_guard<std::mutex> lock(_clockMutex);
+        reenumerations.swap(_reenumerations);
+    }
+    for (std::thread& thread : reenumerations)
+        thread.join();
     if (_reader.joinable())
         _reader.join();
     for (const int fd : {_fifo, _stopPipe[0], _stopPipe[1]}) {
@@ -182,8 +212,37 @@ void SimulatedPanel::MakeModules()
                                                     [this, number](const PanelModule::Report& out) {
                                                         Record("out " + std::to_string(number) + Hex(out));
                                                     });
+        slot.module->SetReenumerate([this, index](bool bootLoader) { Reenumerate(index, bootLoader); });
         _slots.push_back(std::move(slot));
     }
+}
+
+void SimulatedPanel::Reenumerate(std::size_t index, bool bootLoader)
+{
+    std::lock_guard<std::mutex> lock(_clockMutex);
+    if (_stopping)
+        return;
+    _reenumerations.emplace_back([this, index, bootLoader] {
+        {
+            std::unique_lock<std::mutex> wait(_clockMutex);
+            if (_clockWake.wait_for(wait, ReenumerationDelay, [this] { return _stopping; }))
+                return;
+        }
+        std::lock_guard<std::mutex> slots(_mutex);
+        Slot& slot = _slots[index];
+        const std::string number = std::to_string(index + 1);
+        if (slot.plugged != nullptr) {
+            _library->Unplug(slot.plugged);
+            slot.plugged = nullptr;
+            slot.module->WakeReaders();
+            Record("unplug " + number);
+        }
+        slot.device.strings[2] = ProductIn(slot.device.strings[2], bootLoader);
+        slot.module->Reset();
+        slot.module->SetBootLoader(bootLoader);
+        slot.plugged = _library->Plug(slot.device, slot.module);
+        Record("plug " + number);
+    });
 }
 
 void SimulatedPanel::ReadScenario(const std::string& path)
@@ -219,12 +278,20 @@ void SimulatedPanel::ReadScenario(const std::string& path)
             _timed.push_back({std::chrono::milliseconds(at), action, where});
             continue;
         }
-        if (verb != "product" && verb != "serial" && verb != "flash" && verb != "stuck" && verb != "busy") {
-            Complain(where, "product, serial, flash, stuck, busy or at, not \"" + verb + "\"");
+        if (verb == "flashfault") {
+            ReadFlashFault(words, where);
+            continue;
+        }
+        const bool counted = verb == "busy" || verb == "bootsilent" || verb == "bootcrc" || verb == "bootstray";
+        const bool sectorVerb = verb == "stuck" || verb == "unreadable";
+        if (verb != "product" && verb != "serial" && verb != "flash" && !sectorVerb && verb != "program" &&
+            !counted) {
+            Complain(where, "product, serial, flash, stuck, unreadable, busy, flashfault, program, bootsilent, "
+                            "bootcrc, bootstray or at, not \"" + verb + "\"");
             continue;
         }
         if (words.size() < 3) {
-            Complain(where, "\"" + verb + " <module> <" + (verb == "stuck" ? "sector" : verb == "busy" ? "count" : "text") + ">\"");
+            Complain(where, "\"" + verb + " <module> <" + (sectorVerb ? "sector" : counted ? "count" : "text") + ">\"");
             continue;
         }
         Slot* const slot = SlotOf(words[1], where);
@@ -240,24 +307,69 @@ void SimulatedPanel::ReadScenario(const std::string& path)
             slot->device.strings[3] = words[2];
         } else if (verb == "flash") {
             slot->flashFile = words[2];
-        } else if (verb == "busy") {
+        } else if (verb == "program") {
+            slot->programFile = words[2];
+        } else if (counted) {
             long count = 0;
             if (!ReadNumber(words[2], 0, 1000, count)) {
                 Complain(where, "a count (0 to 1000), not \"" + words[2] + "\"");
                 continue;
             }
-            slot->module->SetBusyCrcAnswers(static_cast<int>(count));
+            SimulatedBootLoader& boot = slot->module->BootLoader();
+            if (verb == "busy")
+                slot->module->SetBusyCrcAnswers(static_cast<int>(count));
+            else if (verb == "bootsilent")
+                boot.SetSilent(static_cast<int>(count));
+            else if (verb == "bootcrc")
+                boot.SetBadCrc(static_cast<int>(count));
+            else
+                boot.SetStray(static_cast<int>(count));
         } else {
             long sector = 0;
             if (!ReadNumber(words[2], 0, 65535, sector)) {
                 Complain(where, "a sector number (0 to 65535), not \"" + words[2] + "\"");
                 continue;
             }
-            slot->module->SetStuckSector(static_cast<uint16_t>(sector));
+            if (verb == "stuck")
+                slot->module->SetStuckSector(static_cast<uint16_t>(sector));
+            else
+                slot->module->SetUnreadableSector(static_cast<uint16_t>(sector));
         }
     }
     std::stable_sort(_timed.begin(), _timed.end(),
                      [](const TimedAction& a, const TimedAction& b) { return a.at < b.at; });
+}
+
+void SimulatedPanel::ReadFlashFault(const std::vector<std::string>& words, const std::string& where)
+{
+    static const std::map<std::string, uint8_t> kinds{{"write", ModuleSimulator::WriteSub},
+                                                      {"erase", ModuleSimulator::EraseSub},
+                                                      {"crc", ModuleSimulator::CrcSub},
+                                                      {"read", ModuleSimulator::ReadSub}};
+    static const std::map<std::string, ModuleSimulator::Fault> faults{
+        {"silence", ModuleSimulator::Fault::Silence},
+        {"badack", ModuleSimulator::Fault::BadAcknowledgement},
+        {"ack", ModuleSimulator::Fault::Acknowledgement},
+        {"short", ModuleSimulator::Fault::ShortReply}};
+    if (words.size() < 5 || words.size() > 6) {
+        Complain(where, "\"flashfault <module> <write|erase|crc|read> <index> <silence|badack|ack|short> [<times>]\"");
+        return;
+    }
+    Slot* const slot = SlotOf(words[1], where);
+    if (slot == nullptr)
+        return;
+    const auto kind = kinds.find(words[2]);
+    const auto fault = faults.find(words[4]);
+    long index = 0;
+    long times = 1;
+    if (kind == kinds.end() || fault == faults.end() || !ReadNumber(words[3], 0, 1'000'000, index) ||
+        (words.size() == 6 && !ReadNumber(words[5], 1, 1'000'000, times))) {
+        Complain(where, "a request kind, an index, a fault and a count, not \"" + words[2] + " " + words[3] + " " +
+                            words[4] + "\"");
+        return;
+    }
+    slot->module->Flash().InjectFault(kind->second, static_cast<std::size_t>(index), fault->second,
+                                      static_cast<std::size_t>(times));
 }
 
 void SimulatedPanel::MakeFifo()
@@ -304,6 +416,12 @@ void SimulatedPanel::Start()
 
 void SimulatedPanel::LoadFlash(Slot& slot)
 {
+    if (!slot.programFile.empty()) {
+        std::ifstream file(slot.programFile, std::ios::binary);
+        if (file)
+            slot.module->BootLoader().LoadImage(
+                {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()});
+    }
     if (slot.flashFile.empty())
         return;
     std::ifstream file(slot.flashFile, std::ios::binary);
@@ -318,6 +436,13 @@ void SimulatedPanel::SaveFlash()
 {
     std::lock_guard<std::mutex> lock(_mutex);
     for (const Slot& slot : _slots) {
+        if (!slot.programFile.empty()) {
+            const std::vector<uint8_t> image = slot.module->BootLoader().Image();
+            std::ofstream file(slot.programFile, std::ios::binary | std::ios::trunc);
+            file.write(reinterpret_cast<const char*>(image.data()), static_cast<std::streamsize>(image.size()));
+            if (!file)
+                std::cerr << "simulated USB: cannot write the program image " << slot.programFile << std::endl;
+        }
         if (slot.flashFile.empty())
             continue;
         const std::size_t end = std::max(slot.loadedSize, slot.module->FlashEnd());

@@ -27,8 +27,22 @@ namespace Oru::Testing {
 //     flash <module> <file>      the flash image: read at start (when present),
 //                                written back when the program ends
 //     stuck <module> <sector>    that sector keeps its bytes through writes and erases
+//     unreadable <module> <sector> block reads of that sector go unanswered
 //     busy <module> <count>      the next count CRC requests are answered busy before the CRC
+//     flashfault <module> <write|erase|crc|read> <index> <silence|badack|ack|short> [<times>]
+//                                that flash request (counted per kind from 0) and the
+//                                times - 1 after it meet the fault (ModuleSimulator::Fault)
+//     program <module> <file>    the boot loader's program image from 0x9D000000: read at
+//                                start (when present), written back when the program ends
+//     bootsilent <module> <count>  the boot loader leaves the next count requests unanswered
+//     bootcrc <module> <count>     ... answers the next count with a wrong frame CRC
+//     bootstray <module> <count>   ... answers the next count as if another command was asked
 //     at <milliseconds> <action> an action at that time after the first libusb_init
+//   A product string with "boot " after its first 7 characters ("0x0003 boot TLE")
+//   starts the module in its boot loader. A reset into the boot loader ([03][01][00])
+//   or a jump out of it makes the module leave the bus and come back in the other
+//   state a moment later, its product string changed to match ("unplug" and "plug"
+//   lines in the record).
 // - ORU_SIMULATED_FIFO: the control FIFO's path (made, and removed at the
 //   end); unset, a new one in $TMPDIR (or /tmp). Its path goes to standard
 //   error. It takes one action a line:
@@ -78,6 +92,7 @@ private:
         std::string flashFile;
         // The image file's size when it was read.
         std::size_t loadedSize = 0;
+        std::string programFile;
     };
 
     struct TimedAction
@@ -90,10 +105,13 @@ private:
     void StopThreads();
     void MakeModules();
     void ReadScenario(const std::string& path);
+    void ReadFlashFault(const std::vector<std::string>& words, const std::string& where);
     void MakeFifo();
     void LoadFlash(Slot& slot);
     void Record(const std::string& line);
     void RunClock();
+    // The module of the slot leaves and comes back in the given state, on a thread of its own.
+    void Reenumerate(std::size_t index, bool bootLoader);
     void ReadFifo();
     void Complain(const std::string& where, const std::string& expected) const;
     // The module of a word, or null after the complaint.
@@ -122,6 +140,8 @@ private:
     bool _stopping = false;
     std::thread _clock;
     std::thread _reader;
+    // Guarded by _clockMutex.
+    std::vector<std::thread> _reenumerations;
 };
 
 } // namespace Oru::Testing
