@@ -276,6 +276,9 @@ TEST_F(VorducProgramTest, FlashValidationStopsWhenDone)
     run.Start({"-validateFlash", "-sector:250", "-last:250"}, "A");
     const std::optional<int> status = run.Finish();
     ASSERT_TRUE(VorducRun::Exited(status, 0)) << run.Ending(status);
+    EXPECT_NE(std::string::npos, run.Output().find("finished\n")) << run.Output();
+    // The test pattern's picture, written into the current folder.
+    EXPECT_TRUE(std::filesystem::exists(run.Inside("gradient.bmp")));
 }
 
 // Converting needs no module: the hint, no USB, 0.
