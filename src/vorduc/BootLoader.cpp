@@ -294,9 +294,9 @@ void BootLoader::TransmitTask()
             return;
         }
         const int written = WritePort(reinterpret_cast<char*>(_txPacket), static_cast<int>(_txPacketLength));
-        if (_lastSentCommand == static_cast<uint8_t>(Command::JMP_TO_APP) &&
-            written == static_cast<int>(_txPacketLength % Module::ReportSize == 0 ? Module::ReportSize
-                                                                                  : _txPacketLength % Module::ReportSize))
+        // SendData gives the bytes of its last transfer: the frame's last piece when all went out.
+        const unsigned lastPiece = (_txPacketLength - 1) % Module::ReportSize + 1;
+        if (_lastSentCommand == static_cast<uint8_t>(Command::JMP_TO_APP) && written == static_cast<int>(lastPiece))
             _completed = true;
         --_maxRetry;
         _txState = 1;

@@ -290,9 +290,7 @@ void FlashValidation::ExportIcons(const std::string& name, Flash& flash, uint16_
     }
     flash.GetModule().LogId(std::cout) << " Reading sector " << sector << " from flash\n";
     std::vector<uint8_t> icon(IconBytes, 0);
-    if (_stop.load())
-        return;
-    for (int i = 0; i < IconsPerSector; ++i) {
+    for (int i = 0; i < IconsPerSector && !_stop.load(); ++i) {
         const auto start = static_cast<uint16_t>(IconBytes * i);
         const int result =
             flash.Read(sector, start, IconBytes, [&](uint16_t offset, const std::vector<uint8_t>& answer) {

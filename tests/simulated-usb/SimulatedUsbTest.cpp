@@ -340,8 +340,8 @@ TEST_F(SimulatedUsbTest, MalformedLinesAreReportedAndIgnored)
     const std::string fifo = Path("fifo");
     for (const std::string& expected :
          {scenario + ":1: expected \"flash <module> <text>\"", scenario + ":2: expected \"at <milliseconds> <action>\"",
-          scenario + ":3: expected product, serial, flash, stuck, busy, program, bootsilent, bootcrc, bootstray or at, "
-                     "not \"wiggle\"",
+          scenario + ":3: expected product, serial, flash, stuck, unreadable, busy, flashfault, program, bootsilent, "
+                     "bootcrc, bootstray or at, not \"wiggle\"",
           scenario + ":4: expected a key number of module 1, not \"99\"",
           fifo + ":1: expected a module number (1 to 1), not \"9\"",
           fifo + ":2: expected dial steps (-128 to 127), not \"x\""})
@@ -639,4 +639,34 @@ TEST_F(SimulatedBootLoaderTest, ResetAndJumpReenumerateTheModule)
     const std::size_t first = record.find("unplug 1\nplug 1\n");
     ASSERT_NE(std::string::npos, first) << record;
     EXPECT_NE(std::string::npos, record.find("unplug 1\nplug 1\n", first + 1)) << record;
+}
+
+// A scripted flash fault meets the request of its kind and index only; a malformed line is reported.
+TEST_F(SimulatedUsbTest, FlashFaultsMeetTheirRequest)
+{
+    testing::internal::CaptureStderr();
+    Start("B", "flashfault 1 erase 1 badack\nflashfault 1 read 0 silence 2\nflashfault 1 wipe 0 badack\n");
+    const std::string errors = testing::internal::GetCapturedStderr();
+    EXPECT_NE(std::string::npos, errors.find(":3: expected a request kind, an index, a fault and a count")) << errors;
+    libusb_device_handle* const handle = Open(0);
+    ASSERT_NE(nullptr, handle);
+    int result = 0;
+    const Report erase{0x05, 0x01, 0x03, 0x02, 0x00, 0x01};
+    ASSERT_EQ(0, Write(handle, erase));
+    EXPECT_EQ(0x55, Read(handle, result)[4]);
+    ASSERT_EQ(0, Write(handle, erase));
+    EXPECT_EQ(0x54, Read(handle, result)[4]);
+    ASSERT_EQ(0, Write(handle, erase));
+    EXPECT_EQ(0x55, Read(handle, result)[4]);
+
+    const Report read{0x05, 0x03, 0x05, 0x02, 0x00, 0x00, 0x00, 4};
+    for (int i = 0; i < 2; ++i) {
+        ASSERT_EQ(0, Write(handle, read));
+        Read(handle, result, 20);
+        EXPECT_EQ(LIBUSB_ERROR_TIMEOUT, result);
+    }
+    ASSERT_EQ(0, Write(handle, read));
+    const Report answer = Read(handle, result);
+    ASSERT_EQ(0, result);
+    EXPECT_EQ((Report{0x05, 0x03, 4, 0xFF}), Report(answer.begin(), answer.begin() + 4));
 }

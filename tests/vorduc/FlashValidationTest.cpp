@@ -172,6 +172,23 @@ TEST_F(FlashValidationTest, WithTheStopFlagSetARunOnlyShowsScreenZeroAndFinishes
     EXPECT_FALSE(validation.IsRunning());
 }
 
+// The count is one byte: a range of 256 sectors goes out as 255 and 1, not as 0.
+TEST_F(FlashValidationTest, AnEraseOfMoreThan255SectorsGoesOutInRequestsOfAtMost255)
+{
+    const auto keys = Add(ModuleType::A_10Buttons);
+    FlashValidation validation(Discover(), stop, 1, 256);
+    ::testing::internal::CaptureStdout();
+    validation.Erase(*service->GetModules().at(0));
+    const std::string out = ::testing::internal::GetCapturedStdout();
+    std::vector<Bytes> erases;
+    for (const Bytes& request : keys->Sent())
+        if (request.size() >= 2 && request[0] == 5 && request[1] == 1)
+            erases.push_back(request);
+    EXPECT_THAT(erases, ElementsAre(Bytes{5, 1, 3, 1, 0, 255}, Bytes{5, 1, 3, 0, 1, 1}));
+    EXPECT_THAT(out, ::testing::HasSubstr(" Erasing sectors 1->256\n"));
+    EXPECT_THAT(out, ::testing::Not(::testing::HasSubstr("Cannot erase")));
+}
+
 TEST_F(FlashValidationTest, TheBannerNamesTheRangeFromItsLastSector)
 {
     FlashValidation validation(Discover(), stop, 2, 5);

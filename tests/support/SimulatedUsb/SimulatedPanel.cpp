@@ -13,6 +13,7 @@
 #include <fstream>
 #include <iostream>
 #include <iterator>
+#include <map>
 #include <sstream>
 
 namespace Oru::Testing {
@@ -277,12 +278,16 @@ void SimulatedPanel::ReadScenario(const std::string& path)
             _timed.push_back({std::chrono::milliseconds(at), action, where});
             continue;
         }
+        if (verb == "flashfault") {
+            ReadFlashFault(words, where);
+            continue;
+        }
         const bool counted = verb == "busy" || verb == "bootsilent" || verb == "bootcrc" || verb == "bootstray";
         const bool sectorVerb = verb == "stuck" || verb == "unreadable";
         if (verb != "product" && verb != "serial" && verb != "flash" && !sectorVerb && verb != "program" &&
             !counted) {
-            Complain(where, "product, serial, flash, stuck, unreadable, busy, program, bootsilent, bootcrc, "
-                            "bootstray or at, not \"" + verb + "\"");
+            Complain(where, "product, serial, flash, stuck, unreadable, busy, flashfault, program, bootsilent, "
+                            "bootcrc, bootstray or at, not \"" + verb + "\"");
             continue;
         }
         if (words.size() < 3) {
@@ -333,6 +338,38 @@ void SimulatedPanel::ReadScenario(const std::string& path)
     }
     std::stable_sort(_timed.begin(), _timed.end(),
                      [](const TimedAction& a, const TimedAction& b) { return a.at < b.at; });
+}
+
+void SimulatedPanel::ReadFlashFault(const std::vector<std::string>& words, const std::string& where)
+{
+    static const std::map<std::string, uint8_t> kinds{{"write", ModuleSimulator::WriteSub},
+                                                      {"erase", ModuleSimulator::EraseSub},
+                                                      {"crc", ModuleSimulator::CrcSub},
+                                                      {"read", ModuleSimulator::ReadSub}};
+    static const std::map<std::string, ModuleSimulator::Fault> faults{
+        {"silence", ModuleSimulator::Fault::Silence},
+        {"badack", ModuleSimulator::Fault::BadAcknowledgement},
+        {"ack", ModuleSimulator::Fault::Acknowledgement},
+        {"short", ModuleSimulator::Fault::ShortReply}};
+    if (words.size() < 5 || words.size() > 6) {
+        Complain(where, "\"flashfault <module> <write|erase|crc|read> <index> <silence|badack|ack|short> [<times>]\"");
+        return;
+    }
+    Slot* const slot = SlotOf(words[1], where);
+    if (slot == nullptr)
+        return;
+    const auto kind = kinds.find(words[2]);
+    const auto fault = faults.find(words[4]);
+    long index = 0;
+    long times = 1;
+    if (kind == kinds.end() || fault == faults.end() || !ReadNumber(words[3], 0, 1'000'000, index) ||
+        (words.size() == 6 && !ReadNumber(words[5], 1, 1'000'000, times))) {
+        Complain(where, "a request kind, an index, a fault and a count, not \"" + words[2] + " " + words[3] + " " +
+                            words[4] + "\"");
+        return;
+    }
+    slot->module->Flash().InjectFault(kind->second, static_cast<std::size_t>(index), fault->second,
+                                      static_cast<std::size_t>(times));
 }
 
 void SimulatedPanel::MakeFifo()

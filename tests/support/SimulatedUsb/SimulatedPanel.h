@@ -29,6 +29,9 @@ namespace Oru::Testing {
 //     stuck <module> <sector>    that sector keeps its bytes through writes and erases
 //     unreadable <module> <sector> block reads of that sector go unanswered
 //     busy <module> <count>      the next count CRC requests are answered busy before the CRC
+//     flashfault <module> <write|erase|crc|read> <index> <silence|badack|ack|short> [<times>]
+//                                that flash request (counted per kind from 0) and the
+//                                times - 1 after it meet the fault (ModuleSimulator::Fault)
 //     program <module> <file>    the boot loader's program image from 0x9D000000: read at
 //                                start (when present), written back when the program ends
 //     bootsilent <module> <count>  the boot loader leaves the next count requests unanswered
@@ -102,6 +105,7 @@ private:
     void StopThreads();
     void MakeModules();
     void ReadScenario(const std::string& path);
+    void ReadFlashFault(const std::vector<std::string>& words, const std::string& where);
     void MakeFifo();
     void LoadFlash(Slot& slot);
     void Record(const std::string& line);
