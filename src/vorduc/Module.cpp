@@ -409,8 +409,10 @@ bool Module::Connect(UsbHandle&& handle, int timeout)
     SetHandle(std::make_shared<UsbHandle>(std::move(handle)));
     std::vector<uint8_t> scratch;
     const int result = ReadData(scratch, timeout < 0 ? AnswerTimeoutMs : timeout, 2, true);
-    // A quiet module is present too.
-    if (result > 0 || result == LIBUSB_ERROR_TIMEOUT) {
+    // A quiet module is present too. Inside the library's event handling (the hot-plug
+    // callback runs there) no transfer can complete and the read answers busy: the module
+    // is taken as present, and its reader's next read tells otherwise.
+    if (result > 0 || result == LIBUSB_ERROR_TIMEOUT || result == LIBUSB_ERROR_BUSY) {
         _disconnected = false;
         std::cerr << "connected\n";
         return true;

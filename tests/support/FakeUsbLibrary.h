@@ -658,11 +658,16 @@ private:
         FakeDevice& device = *h->device;
         TransferRecord record{device.script.name, endpoint, length, timeoutMs, 0, 0, {}, std::this_thread::get_id()};
 
+        // Linux's usbfs claims an interface that no driver holds on its first transfer.
+        if (!device.gone && h->claimed != 0) {
+            _faults.push_back("transfer on an unclaimed interface");
+            if (!device.driverBound)
+                h->claimed = 0;
+        }
         if (device.gone) {
             record.result = LIBUSB_ERROR_NO_DEVICE;
         } else if (h->claimed != 0) {
             record.result = LIBUSB_ERROR_IO;
-            _faults.push_back("transfer on an unclaimed interface");
         } else if (endpoint == 0x01) {
             Transfer scripted;
             if (!device.out.empty()) {

@@ -399,6 +399,32 @@ TEST_F(VorducInteractiveTest, KeysJogAndLeverAndReturnEndsWithZero)
     ASSERT_TRUE(VorducRun::Exited(status, 0)) << run.Ending(status);
 }
 
+// A module unplugged and plugged again is reattached by the hot-plug callback, inside
+// another module's transfer, and takes the packets sent to it again: E key 11 steps the
+// screen of every module.
+TEST_F(VorducInteractiveTest, RepluggedModuleTakesPacketsAgain)
+{
+    StartInteractive(false);
+    run.Fifo("unplug 1");
+    ASSERT_TRUE(run.WaitForText("Disconnected\n", true)) << run.Ending(std::nullopt);
+    run.Fifo("plug 1");
+    ASSERT_TRUE(run.WaitUntil(
+        [&] {
+            const std::string error = run.Error();
+            return VorducRun::Occurrences(error, "connected\n") > VorducRun::Occurrences(error, "Disconnected\n");
+        },
+        20s))
+        << run.Ending(std::nullopt);
+
+    run.Fifo("press 2 " + StandInKey(true, 11));
+    ASSERT_TRUE(run.WaitForReport(1, "01 00 01 00")) << run.Ending(std::nullopt);
+    run.Fifo("release 2 " + StandInKey(true, 11));
+
+    run.Keys("\n");
+    const std::optional<int> status = run.Finish(10s);
+    ASSERT_TRUE(VorducRun::Exited(status, 0)) << run.Ending(status);
+}
+
 // SIGTERM: the modules are stopped and the output flushed, then the signal ends the process.
 TEST_F(VorducInteractiveTest, TermEndsBySignalAfterStopping)
 {
