@@ -61,7 +61,7 @@ public:
 
     // Stores this in _instance for the signal handler.
     Application();
-    // Does not call Stop.
+    // Does not call Stop; waits for a keyboard watcher still running.
     ~Application();
     Application(const Application&) = delete;
     Application& operator=(const Application&) = delete;

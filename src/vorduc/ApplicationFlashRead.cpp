@@ -203,7 +203,8 @@ void Application::ReadFlashIcons(Module& module, uint16_t first, uint16_t last)
                 Hex(std::cerr << " crc= 0x", crc) << " expected " << expected << '\n';
                 std::cerr.flush();
             }
-            ExportIcon("icon-" + std::to_string(index), buffer);
+            if (_exportFormat != 0)
+                ExportIcon("icon-" + std::to_string(index), buffer);
         }
         ++index;
     }

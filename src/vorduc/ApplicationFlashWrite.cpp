@@ -19,6 +19,8 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <charconv>
+#include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <fstream>
@@ -50,15 +52,28 @@ constexpr uint32_t Bitmap = 2;
 constexpr uint32_t IcoFile = 4;
 constexpr uint32_t Raw = 1;
 
-// "%F %T" in local time; empty when the time cannot be converted.
+// "%F %T" in local time; empty when the time cannot be converted. The pictures of a set share
+// their time stamp: the last text is kept with the time and the zone it was made for.
 std::string LocalTime(uint32_t seconds)
 {
+    static bool kept = false;
+    static uint32_t keptSeconds = 0;
+    static std::string keptZone;
+    static std::string keptText;
+    const char* tz = getenv("TZ");
+    const std::string zone = tz != nullptr ? std::string("=") + tz : std::string();
+    if (kept && keptSeconds == seconds && keptZone == zone)
+        return keptText;
     const time_t time = seconds;
     tm local{};
     char text[64];
     if (localtime_r(&time, &local) == nullptr || strftime(text, sizeof text, "%F %T", &local) == 0)
-        return {};
-    return text;
+        text[0] = '\0';
+    kept = true;
+    keptSeconds = seconds;
+    keptZone = zone;
+    keptText = text;
+    return keptText;
 }
 
 // The file's modification time; 0 when its status cannot be read.
@@ -87,6 +102,29 @@ void Entry(std::ostream& info, unsigned width, unsigned height, unsigned bits, u
          << '\n';
     info.flags(flags);
     info.fill(fill);
+}
+
+// " 2:384 2018-02-16 08:01:20 empty_Selected": the sector right-aligned in two characters, put
+// together before it goes to the stream.
+void WriteIconLine(std::ostream& os, uint16_t sector, uint16_t offset, const std::string& time,
+                   const std::string& name)
+{
+    char numbers[16];
+    char* end = std::to_chars(numbers, numbers + 8, sector).ptr;
+    std::string line;
+    line.reserve(32 + time.size() + name.size());
+    if (end - numbers < 2)
+        line += ' ';
+    line.append(numbers, end);
+    line += ':';
+    end = std::to_chars(numbers, numbers + 8, offset).ptr;
+    line.append(numbers, end);
+    line += ' ';
+    line += time;
+    line += ' ';
+    line += name;
+    line += '\n';
+    os.write(line.data(), static_cast<std::streamsize>(line.size()));
 }
 
 void Include(std::ostream& data, const std::string& name)
@@ -172,7 +210,7 @@ IconInfo Application::Write(IconType type, uint16_t sector, uint16_t offset, std
         const uint16_t crc = crc_continouscalc(0, pixels.data(), IconBytes);
         result = IconInfo{48, 16, 4, static_cast<uint8_t>(type), crc, time};
 
-        std::cout << std::setw(2) << sector << ':' << offset << ' ' << LocalTime(time) << ' ' << name << '\n';
+        WriteIconLine(std::cout, sector, offset, LocalTime(time), name);
 
         if (_exportFormat != 0) {
             ExportIcon(name, pixels);
@@ -381,6 +419,8 @@ void Application::WriteDefaultScreens(bool erase, uint16_t firstSector, uint16_t
 
 void Application::ExportIcon(const std::string& name, const std::vector<uint8_t>& pixels)
 {
+    if (_exportFormat == 0)
+        return;
     const std::string base = _outputDirectory + name;
     if (_exportFormat & Ascii) {
         if (pixels.size() != IconBytes)

@@ -1,11 +1,34 @@
-// Flash CRCs over the foundation library's CRC-16/ARC table.
+// Flash CRCs: CRC-16/ARC sliced by eight bytes, the foundation library's table for the rest.
 #include "vorduc/Crc.h"
 
 #include "vorduc/IconInfo.h"
 
 #include "Oru/Wy/Core/Crc16.h"
 
+#include <cstddef>
+
 namespace {
+
+// Slicing by eight: table k gives the CRC of a byte followed by k zero bytes, so that eight bytes
+// are taken at once instead of one at a time along the register's dependency chain.
+struct SliceTables
+{
+    SliceTables()
+    {
+        for (unsigned i = 0; i < 256; ++i) {
+            uint16_t value = static_cast<uint16_t>(i);
+            for (int bit = 0; bit < 8; ++bit)
+                value = static_cast<uint16_t>((value & 1) != 0 ? (value >> 1) ^ 0xA001 : value >> 1);
+            table[0][i] = value;
+        }
+        for (unsigned k = 1; k < 8; ++k)
+            for (unsigned i = 0; i < 256; ++i)
+                table[k][i] = static_cast<uint16_t>((table[k - 1][i] >> 8) ^ table[0][table[k - 1][i] & 0xFF]);
+    }
+    uint16_t table[8][256];
+};
+
+const SliceTables slices;
 
 constexpr uint16_t sectorBytes = 4096;
 constexpr uint16_t firstIconSector = 2;
@@ -20,7 +43,16 @@ uint16_t crc_next(uint16_t crc, uint8_t byte)
 
 uint16_t crc_continouscalc(uint16_t crc, const uint8_t* data, uint16_t length)
 {
-    return Oru::Wy::Core::Crc16(crc).Value(data, length);
+    const auto& t = slices.table;
+    std::size_t i = 0;
+    for (; i + 8 <= length; i += 8) {
+        const uint8_t* b = data + i;
+        const unsigned low = (crc ^ b[0]) & 0xFF;
+        const unsigned high = ((crc >> 8) ^ b[1]) & 0xFF;
+        crc = static_cast<uint16_t>(t[7][low] ^ t[6][high] ^ t[5][b[2]] ^ t[4][b[3]] ^ t[3][b[4]] ^ t[2][b[5]] ^
+                                    t[1][b[6]] ^ t[0][b[7]]);
+    }
+    return Oru::Wy::Core::Crc16(crc).Value(data + i, length - static_cast<unsigned>(i));
 }
 
 std::vector<uint16_t> GetSectorCrc(const std::vector<uint8_t>& data, uint16_t sectorSize)

@@ -15,15 +15,19 @@ inline char ProgressEnd()
     return end;
 }
 
-// The number in decimal and the progress end, without the stream's number formatting.
+// The number in decimal and the progress end, straight into the stream's buffer: a line per
+// block must not cost more than the block's transfer.
 inline void WriteProgress(std::ostream& os, unsigned value, bool flush)
 {
     char text[16];
     char* end = std::to_chars(text, text + sizeof text - 1, value).ptr;
     *end++ = ProgressEnd();
-    os.write(text, end - text);
+    std::streambuf* buffer = os.rdbuf();
+    if (buffer == nullptr)
+        return;
+    buffer->sputn(text, end - text);
     if (flush)
-        os.flush();
+        buffer->pubsync();
 }
 
 } // namespace Oru::DevireController::Vorduc

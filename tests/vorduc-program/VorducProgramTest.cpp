@@ -256,12 +256,29 @@ TEST_F(VorducProgramTest, BarValueGoesOutWithTheFinalFlush)
     EXPECT_NE(std::string::npos, run.Output().find("SetTBarScreen(50)\n")) << run.Output();
 }
 
+// -boot -info: the module is reset into its boot loader, waited for while it
+// re-enumerates (the whole 30 s: no arrival is delivered meanwhile), listed in
+// that state, and the run ends with 0.
+TEST_F(VorducProgramTest, BootBringsTheModulesIntoTheBootLoaderAndLists)
+{
+    run.Start({"-boot", "-info"}, "A");
+    const std::optional<int> status = run.Finish(90s);
+    ASSERT_TRUE(VorducRun::Exited(status, 0)) << run.Ending(status);
+    EXPECT_EQ(1u, run.ReportsOf(1, "03 01 00").size()) << run.Ending(status);
+    EXPECT_NE(std::string::npos, run.Output().find("waiting 1/1 module(s) ~30 seconds\n")) << run.Output();
+    EXPECT_NE(std::string::npos, run.Output().find(" in BootLoader state\n")) << run.Output();
+    EXPECT_EQ(0u, run.ReportsOf(1, "03 00 00").size());
+}
+
 // The flash validation ends the run by itself: the program does not wait for RETURN.
 TEST_F(VorducProgramTest, FlashValidationStopsWhenDone)
 {
     run.Start({"-validateFlash", "-sector:250", "-last:250"}, "A");
     const std::optional<int> status = run.Finish();
     ASSERT_TRUE(VorducRun::Exited(status, 0)) << run.Ending(status);
+    EXPECT_NE(std::string::npos, run.Output().find("finished\n")) << run.Output();
+    // The test pattern's picture, written into the current folder.
+    EXPECT_TRUE(std::filesystem::exists(run.Inside("gradient.bmp")));
 }
 
 // Converting needs no module: the hint, no USB, 0.

@@ -99,7 +99,10 @@ public:
             ASSERT_EQ(0, tcsetattr(output[1], TCSANOW, &mode));
         } else
             ASSERT_EQ(0, pipe(output));
-        _child = Spawn(run.Program(), run.Words(ORU_VORDUC, words), input[0], output[1], error[1]);
+        // The program works in its /tmp, where the files it writes into the current folder land.
+        std::vector<std::string> command{"-c", "cd /tmp && exec \"$0\" \"$@\"", ORU_VORDUC};
+        command.insert(command.end(), words.begin(), words.end());
+        _child = Spawn(run.Program(), run.Words("/bin/sh", command), input[0], output[1], error[1]);
         close(input[0]);
         close(output[1]);
         close(error[1]);

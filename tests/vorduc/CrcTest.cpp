@@ -91,3 +91,16 @@ TEST(CrcTest, ExpectedCrcOfBuiltInSectors)
     EXPECT_EQ(0, GetCrc(255));
     EXPECT_EQ(0, GetCrc(256));
 }
+
+// Catches a sliced computation that differs from the byte-wise one at some length or start value.
+TEST(CrcTest, EveryLengthAndStartAsTheByteWiseCrc)
+{
+    std::vector<uint8_t> data(100);
+    for (std::size_t i = 0; i < data.size(); ++i)
+        data[i] = static_cast<uint8_t>(i * 37 + 11);
+    for (const uint16_t start : {0x0000, 0x1234, 0xFFFF})
+        for (uint16_t length = 0; length <= data.size(); ++length)
+            EXPECT_EQ(Oru::Wy::Core::Crc16(start).Value(data.data(), length),
+                      crc_continouscalc(start, data.data(), length))
+                << start << ' ' << length;
+}
