@@ -41,6 +41,14 @@ struct Report
     uint8_t bytes[Module::ReportSize] = {};
 };
 
+// Lower-case hexadecimal without leading zeros.
+std::string Hex(unsigned value)
+{
+    char text[16];
+    std::snprintf(text, sizeof text, "%x", value);
+    return text;
+}
+
 const uint8_t moduleA[] = {0, 2, 4, 6, 8, 1, 3, 5, 7, 9};
 const uint8_t moduleB[] = {0, 2, 4, 6, 1, 3, 5};
 const uint8_t moduleT[] = {0, 2, 4, 6, 8};
@@ -281,17 +289,6 @@ bool Module::VerifyFirmware()
     };
     return exchange.VerifyCrc(ApplicationStart, ApplicationLength, 0, 2) && TransmitBootLoader(exchange);
 }
-
-namespace {
-
-std::string Hex(unsigned value)
-{
-    char text[16];
-    std::snprintf(text, sizeof text, "%x", value);
-    return text;
-}
-
-} // namespace
 
 void Module::OnFirmwareCrc(uint16_t device, uint16_t expected) const
 {

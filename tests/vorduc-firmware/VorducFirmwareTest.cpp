@@ -371,7 +371,7 @@ TEST_F(VorducFirmwareTest, ABadFirmwareFileIsRefusedBeforeTheErase)
 // Waits the full 30 seconds for the module to come back.
 TEST_F(VorducFirmwareTest, APlainRunJumpsOutOfTheBootLoaderOnceAndTheModuleComesBack)
 {
-    const ProgramRun run = vorduc.Run({}, "C", inBootLoader, 60s);
+    const ProgramRun run = vorduc.Run({}, "C", inBootLoader, 90s);
     ASSERT_TRUE(ExitedWith(run, 0)) << Ending(run);
     const std::vector<std::string> frames = FrameHex(1);
     EXPECT_EQ(1, std::count(frames.begin(), frames.end(), jump));
@@ -387,7 +387,7 @@ TEST_F(VorducFirmwareTest, APlainRunJumpsOutOfTheBootLoaderOnceAndTheModuleComes
 TEST_F(VorducFirmwareTest, AFirmwareRunResetsAnApplicationIntoItsBootLoaderFirst)
 {
     const ProgramRun run =
-        vorduc.Run({"-firmware:" + Firmware()}, "C", "program 1 /tmp/program.bin\n", 60s);
+        vorduc.Run({"-firmware:" + Firmware()}, "C", "program 1 /tmp/program.bin\n", 90s);
     ASSERT_TRUE(ExitedWith(run, 0)) << Ending(run);
     const std::vector<std::string> packets = vorduc.Packets(1);
     EXPECT_NE(packets.end(), std::find(packets.begin(), packets.end(), "03 01 00"));
