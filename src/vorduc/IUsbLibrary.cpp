@@ -1,12 +1,11 @@
 // The libusb back end: each operation forwards to the installed library.
 #include "vorduc/IUsbLibrary.h"
 
-#include "Oru/Wy/Core/System/Mutex.h"
-
 #include <libusb.h>
 
 #include <map>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 namespace Oru::DevireController::Vorduc {
@@ -46,7 +45,7 @@ public:
     {
         libusb_exit(context);
         // No callback of the context runs any more: its records may go.
-        Wy::Core::MutexLock lock(_lock);
+        std::lock_guard<std::mutex> lock(_lock);
         _hotplugs.erase(context);
     }
     int SetLogLevel(libusb_context* context, int level) override
@@ -61,7 +60,7 @@ public:
         auto record = std::make_unique<Hotplug>(Hotplug{callback, userData});
         Hotplug* const raw = record.get();
         {
-            Wy::Core::MutexLock lock(_lock);
+            std::lock_guard<std::mutex> lock(_lock);
             _hotplugs[context].push_back(std::move(record));
         }
         return libusb_hotplug_register_callback(context, events, flags, vendorId, productId, deviceClass,
@@ -115,8 +114,8 @@ public:
 
 private:
     // Guards the records of the registered callbacks, by context.
-    Wy::Core::Mutex _lock;
-    std::map<libusb_context*, std::vector<std::unique_ptr<Hotplug>>> _hotplugs ORU_GUARDED_BY(_lock);
+    std::mutex _lock;
+    std::map<libusb_context*, std::vector<std::unique_ptr<Hotplug>>> _hotplugs;
 };
 
 } // namespace

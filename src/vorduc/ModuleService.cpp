@@ -151,7 +151,7 @@ bool ModuleService::IsSelected(const Module& module) const
 
 std::vector<std::shared_ptr<Module>> ModuleService::GetModules() const
 {
-    Wy::Core::MutexLock lock(_modulesLock);
+    std::lock_guard<std::mutex> lock(_modulesLock);
     return _modules;
 }
 
@@ -226,7 +226,7 @@ int ModuleService::Add(std::shared_ptr<Module> module)
     if (debug)
         module->LogId(std::cout);
     module->_onButtonPressed = [this](Module& m, int key, KeyState state) { OnButtonPressed(m, key, state); };
-    Wy::Core::MutexLock lock(_modulesLock);
+    std::lock_guard<std::mutex> lock(_modulesLock);
     const int index = static_cast<int>(_modules.size());
     _modules.push_back(std::move(module));
     return index;
@@ -269,7 +269,7 @@ void ModuleService::DropModules()
 {
     std::vector<std::shared_ptr<Module>> dropped;
     {
-        Wy::Core::MutexLock lock(_modulesLock);
+        std::lock_guard<std::mutex> lock(_modulesLock);
         dropped.swap(_modules);
     }
     // Destroyed outside the lock: a module's destructor waits for its reader, which

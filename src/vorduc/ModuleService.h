@@ -7,11 +7,10 @@
 #include "vorduc/ModuleMode.h"
 #include "vorduc/ModuleType.h"
 
-#include "Oru/Wy/Core/System/Mutex.h"
-
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -76,8 +75,8 @@ private:
     // Written on the main thread, compared by the hot-plug callback.
     std::atomic<libusb_context*> _context{nullptr};
     // Guards the list: the main thread changes it, the hot-plug callback reads it.
-    mutable Wy::Core::Mutex _modulesLock;
-    std::vector<std::shared_ptr<Module>> _modules ORU_GUARDED_BY(_modulesLock);
+    mutable std::mutex _modulesLock;
+    std::vector<std::shared_ptr<Module>> _modules;
     int _hotplug = 0;
     ModuleType _selectedType = ModuleType::All;
     // Counted down by arrivals on any thread while the main thread waits.

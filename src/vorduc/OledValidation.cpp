@@ -14,7 +14,6 @@ namespace Oru::DevireController::Vorduc {
 namespace {
 
 using Highlight = IconLayout::Highlight;
-using Wy::Core::MutexLock;
 
 // Brake packets are not answered; a few tries are enough for a module that is present.
 constexpr uint32_t BrakeAttempts = 3;
@@ -92,7 +91,7 @@ void OledValidation::OnButtonPressed(Module& module, int key, KeyState state)
     // The identification takes the module's notification lock, which is never taken under ours.
     const std::string id = pressed && key == 3 && type != ModuleType::C_TBar && !IsKeysOnly(type) ? Id(module) : "";
 
-    MutexLock lock(_lock);
+    std::lock_guard<std::mutex> lock(_lock);
     switch (type) {
     case ModuleType::C_TBar:
         ToggleIcon(module, key);
@@ -169,7 +168,7 @@ void OledValidation::OnLever(Module& module, uint8_t value)
 {
     bool brake = false;
     {
-        MutexLock lock(_lock);
+        std::lock_guard<std::mutex> lock(_lock);
         module._oled.SetBarValue(value);
         std::cout << unsigned(value) << '\n';
         if (_brake == 0 && _moduleService.Any(ModuleType::D_Jog)) {
@@ -186,7 +185,7 @@ void OledValidation::OnJog(Module& module, int8_t steps, uint8_t brake)
 {
     bool unbrake = false;
     {
-        MutexLock lock(_lock);
+        std::lock_guard<std::mutex> lock(_lock);
         _jogTotal += steps;
         const double now = NowMs();
         const double elapsed = _lastJogTime < 0 ? 0.0 : now - _lastJogTime;
@@ -205,7 +204,7 @@ void OledValidation::OnJog(Module& module, int8_t steps, uint8_t brake)
 
 void OledValidation::SetScreen(int index)
 {
-    MutexLock lock(_lock);
+    std::lock_guard<std::mutex> lock(_lock);
     SetScreenLocked(index);
 }
 
@@ -222,7 +221,7 @@ void OledValidation::SetScreenLocked(int index)
 void OledValidation::OnNextScreen(Module& module)
 {
     const std::string id = Id(module);
-    MutexLock lock(_lock);
+    std::lock_guard<std::mutex> lock(_lock);
     OnNextScreenLocked(module, id);
 }
 
@@ -247,7 +246,7 @@ void OledValidation::WriteLayoutLine()
 
 void OledValidation::RefreshIcons()
 {
-    MutexLock lock(_lock);
+    std::lock_guard<std::mutex> lock(_lock);
     RefreshIconsLocked();
 }
 
@@ -267,7 +266,7 @@ void OledValidation::RefreshIconsLocked()
 
 void OledValidation::SetHighlight(Highlight highlight)
 {
-    MutexLock lock(_lock);
+    std::lock_guard<std::mutex> lock(_lock);
     SetHighlightLocked(highlight);
 }
 
@@ -281,7 +280,7 @@ void OledValidation::SetHighlightLocked(Highlight highlight)
 
 void OledValidation::SetHighlight(Module& module, Highlight highlight)
 {
-    MutexLock lock(_lock);
+    std::lock_guard<std::mutex> lock(_lock);
     SetHighlightLocked(module, highlight);
 }
 
@@ -304,19 +303,19 @@ void OledValidation::SetHighlightLocked(Module& module, Highlight highlight)
 
 void OledValidation::OnPreviousHighlight(Module& module)
 {
-    MutexLock lock(_lock);
+    std::lock_guard<std::mutex> lock(_lock);
     SetHighlightLocked(module, PreviousHighlight(_highlight));
 }
 
 void OledValidation::OnNextHighlight(Module& module)
 {
-    MutexLock lock(_lock);
+    std::lock_guard<std::mutex> lock(_lock);
     SetHighlightLocked(module, NextHighlight(_highlight));
 }
 
 void OledValidation::SetLayout(int index, Highlight highlight)
 {
-    MutexLock lock(_lock);
+    std::lock_guard<std::mutex> lock(_lock);
     SetLayoutLocked(index, highlight);
 }
 
@@ -337,7 +336,7 @@ void OledValidation::SetLayoutLocked(int index, Highlight highlight)
 
 void OledValidation::OnNextLayout(Module& module)
 {
-    MutexLock lock(_lock);
+    std::lock_guard<std::mutex> lock(_lock);
     OnNextLayoutLocked(module);
 }
 
@@ -357,7 +356,7 @@ void OledValidation::OnNextLayoutLocked(Module& module)
 
 void OledValidation::OnShift(bool pressed, Module& module)
 {
-    MutexLock lock(_lock);
+    std::lock_guard<std::mutex> lock(_lock);
     OnShiftLocked(pressed, module);
 }
 

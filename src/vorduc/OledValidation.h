@@ -4,9 +4,8 @@
 #include "vorduc/IconLayout.h"
 #include "vorduc/KeyState.h"
 
-#include "Oru/Wy/Core/System/Mutex.h"
-
 #include <cstdint>
+#include <mutex>
 #include <ostream>
 #include <string>
 
@@ -47,29 +46,30 @@ public:
     void OnShift(bool pressed, Module& module);
 
 private:
-    void SetScreenLocked(int index) ORU_REQUIRES(_lock);
-    void OnNextScreenLocked(Module& module, const std::string& id) ORU_REQUIRES(_lock);
-    void WriteLayoutLine() ORU_REQUIRES(_lock);
-    void RefreshIconsLocked() ORU_REQUIRES(_lock);
-    void SetHighlightLocked(Highlight highlight) ORU_REQUIRES(_lock);
-    void SetHighlightLocked(Module& module, Highlight highlight) ORU_REQUIRES(_lock);
-    void SetLayoutLocked(int index, Highlight highlight) ORU_REQUIRES(_lock);
-    void OnNextLayoutLocked(Module& module) ORU_REQUIRES(_lock);
-    void OnShiftLocked(bool pressed, Module& module) ORU_REQUIRES(_lock);
-    void ToggleIcon(Module& module, int key) ORU_REQUIRES(_lock);
+    // The *Locked operations, WriteLayoutLine and ToggleIcon run with `_lock` held.
+    void SetScreenLocked(int index);
+    void OnNextScreenLocked(Module& module, const std::string& id);
+    void WriteLayoutLine();
+    void RefreshIconsLocked();
+    void SetHighlightLocked(Highlight highlight);
+    void SetHighlightLocked(Module& module, Highlight highlight);
+    void SetLayoutLocked(int index, Highlight highlight);
+    void OnNextLayoutLocked(Module& module);
+    void OnShiftLocked(bool pressed, Module& module);
+    void ToggleIcon(Module& module, int key);
     void Clear(Module& module);
     void Brake(uint8_t sub);
 
     // Guards every member below: the handlers of all modules share them.
-    Wy::Core::Mutex _lock;
+    std::mutex _lock;
     ModuleService& _moduleService;
-    Layouts _layouts ORU_GUARDED_BY(_lock);
-    int32_t _screen ORU_GUARDED_BY(_lock) = -1;
-    int32_t _jogTotal ORU_GUARDED_BY(_lock) = 0;
-    Highlight _highlight ORU_GUARDED_BY(_lock) = Highlight::Default;
-    double _lastJogTime ORU_GUARDED_BY(_lock) = -1.0;
-    uint8_t _brake ORU_GUARDED_BY(_lock) = 0;
-    bool _shift ORU_GUARDED_BY(_lock) = false;
+    Layouts _layouts;
+    int32_t _screen = -1;
+    int32_t _jogTotal = 0;
+    Highlight _highlight = Highlight::Default;
+    double _lastJogTime = -1.0;
+    uint8_t _brake = 0;
+    bool _shift = false;
 };
 
 } // namespace Oru::DevireController::Vorduc
