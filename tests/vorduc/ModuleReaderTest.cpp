@@ -124,16 +124,21 @@ TEST_F(ModuleReaderTest, TheReaderFlushesLedsAndRaisesEvents)
     m._led.Set(3, Led::Color::Blue);
     usb->Queue(FakeModuleUsb::Notification(1, 1));
     usb->Queue(FakeModuleUsb::Notification(2, 50));
+    // LED 3's blue byte in a group-0 packet. The reader may have passed its LED flush
+    // before the colour was set and take both notifications before its next pass.
+    const auto ledSent = [&] {
+        for (const auto& r : usb->Sent())
+            if (r[0] == 0 && r[1] == 0 && r[3 + 9 + 2] == 255)
+                return true;
+        return false;
+    };
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (lever != 50 && std::chrono::steady_clock::now() < deadline)
+    while ((lever != 50 || !ledSent()) && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     stop = true;
     m.Wait();
     EXPECT_EQ(50, lever);
-    bool ledSent = false;
-    for (const auto& r : usb->Sent())
-        ledSent = ledSent || (r[0] == 0 && r[1] == 0 && r[3 + 9 + 2] == 255);
-    EXPECT_TRUE(ledSent);
+    EXPECT_TRUE(ledSent());
     EXPECT_EQ((Bytes{6, 3, 2, 20, 0}), usb->Sent().front());
 }
 
