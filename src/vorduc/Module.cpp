@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstring>
 #include <iostream>
+#include <sstream>
 #include <stdexcept>
 #include <thread>
 #include <utility>
@@ -702,7 +703,11 @@ ModulePosition Module::GetPosition() const
 std::ostream& Module::LogId(std::ostream& os) const
 {
     const std::shared_ptr<UsbHandle> handle = TakeHandle();
-    os << static_cast<const void*>(handle ? handle->Get() : nullptr);
+    // Writing a pointer switches the stream to hexadecimal for the moment it takes; readers
+    // of several modules write to the same console, so the text is made on a stream of its own.
+    std::ostringstream pointer;
+    pointer << static_cast<const void*>(handle ? handle->Get() : nullptr);
+    os << pointer.str();
     if ((_info.type & 0xFF) != 0xFF)
         os << ' ' << ModuleTypeHelper::ToLetter(GetType()) << ' ' << ModulePositionHelper::GetLetters(GetPosition());
     return os;

@@ -7,6 +7,7 @@
 #include "vorduc/OledValidation.h"
 
 #include <chrono>
+#include <iostream>
 #include <sstream>
 #include <thread>
 
@@ -87,6 +88,9 @@ TEST(ModuleStressTest, ReadersSendersAndReplugsEndWithStop)
     for (auto& usb : usbs)
         EXPECT_EQ(0, usb->OpenHandles());
     EXPECT_GT(events.load(), 0);
+    // The readers' lines leave the console's number format as it was.
+    EXPECT_EQ(std::ios_base::dec, std::cout.flags() & std::ios_base::basefield);
+    EXPECT_FALSE(std::cout.flags() & std::ios_base::showbase);
     Module::pauses = true;
 }
 
