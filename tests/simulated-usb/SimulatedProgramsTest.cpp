@@ -1,24 +1,17 @@
 // The programs as built on the libusb stand-in, run as child processes in private namespaces: key lines, replugged modules, LED and OLED reports, a pack written and found in place, a flash validation.
-#include "support/ChildProcess.h"
 #include "support/OledPackBytes.h"
-#include "support/PrivateMounts.h"
+#include "support/SimulatedProgramRun.h"
 #include "support/TemporaryFolder.h"
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <chrono>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <functional>
 #include <iterator>
 #include <map>
-#include <sstream>
+#include <optional>
 #include <string>
 #include <thread>
 #include <utility>
@@ -29,247 +22,31 @@ using Oru::Testing::TemporaryFolder;
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-// One report written to a module, from the stand-in's record.
-struct Written
-{
-    int module;
-    std::vector<int> bytes;
-};
+using Written = Oru::Testing::SimulatedReport;
 
 // A program on the simulated panel: its /tmp is a temporary folder, where the
 // scenario, the control FIFO, the record and the flash images live.
-class SimulatedRun
+class SimulatedRun : public Oru::Testing::SimulatedProgramRun
 {
 public:
-    explicit SimulatedRun(const TemporaryFolder& folder) : _tmp(folder.Path() / "tmp")
-    {
-        std::filesystem::create_directories(_tmp);
-    }
-
-    ~SimulatedRun()
-    {
-        if (_child > 0) {
-            kill(_child, SIGKILL);
-            waitpid(_child, nullptr, 0);
-        }
-        for (const int fd : {_input, _output, _error}) {
-            if (fd >= 0)
-                close(fd);
-        }
-    }
-
-    // Seen by the program at "/tmp/<name>".
-    std::filesystem::path Inside(const std::string& name) const { return _tmp / name; }
+    explicit SimulatedRun(const TemporaryFolder& folder) : SimulatedProgramRun(folder.Path() / "tmp") {}
 
     // `environment` (NAME=value) for the program only.
     void Start(const std::string& program, const std::vector<std::string>& words, const std::string& modules = "",
                const std::string& scenario = "", bool privateNetwork = false,
                const std::vector<std::string>& environment = {})
     {
-        std::filesystem::remove(Inside("record"));
-        std::filesystem::remove(Inside("fifo"));
-        std::ofstream(Inside("scenario")) << scenario;
-        Oru::Testing::PrivateRun run;
-        run.mounts = {{_tmp.string(), "/tmp"}};
-        run.privateNetwork = privateNetwork;
-        const char* asan = std::getenv("ASAN_OPTIONS");
-        run.environment = {std::string("LD_PRELOAD=") + ORU_SIMULATED_USB_PRELOAD,
-                           "ORU_SIMULATED_SCENARIO=/tmp/scenario", "ORU_SIMULATED_FIFO=/tmp/fifo",
-                           "ORU_SIMULATED_RECORD=/tmp/record",
-                           // The stand-in comes before the sanitizer's runtime in the preloads.
-                           std::string("ASAN_OPTIONS=") + (asan ? std::string(asan) + ":" : "") +
-                               "verify_asan_link_order=0"};
-        if (!modules.empty())
-            run.environment.push_back("ORU_SIMULATED_MODULES=" + modules);
-        run.environment.insert(run.environment.end(), environment.begin(), environment.end());
-        int input[2];
-        int output[2];
-        int error[2];
-        ASSERT_EQ(0, pipe(input));
-        ASSERT_EQ(0, pipe(output));
-        ASSERT_EQ(0, pipe(error));
-        _child = Oru::Testing::Spawn(run.Program(), run.Words(program, words), input[0], output[1], error[1]);
-        close(input[0]);
-        close(output[1]);
-        close(error[1]);
-        _input = input[1];
-        _output = output[0];
-        _error = error[0];
-        fcntl(_output, F_SETFL, O_NONBLOCK);
-        fcntl(_error, F_SETFL, O_NONBLOCK);
-        ASSERT_GT(_child, 0);
+        SimulatedProgramRun::Start(program, words, {modules, scenario, privateNetwork, environment});
     }
 
-    // Standard output so far.
-    const std::string& Output()
-    {
-        Collect();
-        return _outputText;
-    }
-
-    bool WaitForOutput(const std::string& text, std::chrono::milliseconds limit = 20s)
-    {
-        return WaitUntil([&] { return Output().find(text) != std::string::npos; }, limit);
-    }
-
-    // The record's lines so far.
-    std::vector<std::string> Record() const
-    {
-        std::ifstream file(Inside("record"));
-        std::vector<std::string> lines;
-        for (std::string line; std::getline(file, line);)
-            lines.push_back(line);
-        return lines;
-    }
-
-    // The number of record lines that start with `prefix`, from line `from` on.
-    std::size_t Count(const std::string& prefix, std::size_t from = 0) const
-    {
-        const std::vector<std::string> lines = Record();
-        std::size_t count = 0;
-        for (std::size_t i = from; i < lines.size(); ++i)
-            count += lines[i].rfind(prefix, 0) == 0 ? 1 : 0;
-        return count;
-    }
-
-    // Until the record holds a line starting with `prefix` after line `from`.
-    bool WaitForRecord(const std::string& prefix, std::size_t from = 0, std::chrono::milliseconds limit = 20s) const
-    {
-        return WaitUntil([&] { return Count(prefix, from) > 0; }, limit);
-    }
+    std::optional<int> Finish(std::chrono::milliseconds limit = 100s) { return SimulatedProgramRun::Finish(limit); }
 
     // Until the module's notifications are switched on (it was started), after line `from`.
     bool WaitStarted(int module, std::size_t from = 0) const
     {
         return WaitForRecord("out " + std::to_string(module) + " 06 03 02", from);
     }
-
-    void Fifo(const std::string& line) const
-    {
-        ASSERT_TRUE(WaitUntil(
-            [&] {
-                struct stat status{};
-                return stat(Inside("fifo").c_str(), &status) == 0 && S_ISFIFO(status.st_mode);
-            },
-            20s));
-        const int fd = open(Inside("fifo").c_str(), O_WRONLY | O_CLOEXEC);
-        ASSERT_GE(fd, 0);
-        const std::string text = line + "\n";
-        ASSERT_EQ(static_cast<ssize_t>(text.size()), write(fd, text.data(), text.size()));
-        close(fd);
-    }
-
-    void Keys(const std::string& keys) const
-    {
-        ASSERT_EQ(static_cast<ssize_t>(keys.size()), write(_input, keys.data(), keys.size()));
-    }
-
-    bool Running()
-    {
-        int raw = 0;
-        if (_child <= 0 || waitpid(_child, &raw, WNOHANG) != 0) {
-            _child = -1;
-            _ended = raw;
-            return false;
-        }
-        return true;
-    }
-
-    // The exit status once the program ended; none (and it is killed) after `limit`.
-    std::optional<int> Finish(std::chrono::milliseconds limit = 100s)
-    {
-        std::optional<int> status = _ended;
-        if (_child <= 0)
-            return status;
-        const auto deadline = Clock::now() + limit;
-        while (!status && Clock::now() < deadline) {
-            Collect();
-            int raw = 0;
-            if (waitpid(_child, &raw, WNOHANG) == _child)
-                status = raw;
-            else
-                std::this_thread::sleep_for(5ms);
-        }
-        if (!status) {
-            kill(_child, SIGKILL);
-            waitpid(_child, nullptr, 0);
-        }
-        _child = -1;
-        Collect();
-        return status;
-    }
-
-    // "exited with N", or how it ended otherwise; with its standard error.
-    std::string Ending(const std::optional<int>& status)
-    {
-        std::ostringstream text;
-        if (!status)
-            text << "still running";
-        else if (WIFEXITED(*status))
-            text << "exited with " << WEXITSTATUS(*status);
-        else
-            text << "killed by signal " << WTERMSIG(*status);
-        Collect();
-        return text.str() + "\nstandard output:\n" + _outputText + "\nstandard error:\n" + _errorText;
-    }
-
-    // The reports written to the modules, in order.
-    std::vector<Written> Reports() const
-    {
-        std::vector<Written> reports;
-        for (const std::string& line : Record()) {
-            std::istringstream words(line);
-            std::string verb;
-            Written written{};
-            if (!(words >> verb >> written.module) || verb != "out")
-                continue;
-            for (std::string hex; words >> hex;)
-                written.bytes.push_back(std::stoi(hex, nullptr, 16));
-            reports.push_back(std::move(written));
-        }
-        return reports;
-    }
-
-    static bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds limit)
-    {
-        const auto deadline = Clock::now() + limit;
-        while (!done()) {
-            if (Clock::now() > deadline)
-                return false;
-            std::this_thread::sleep_for(10ms);
-        }
-        return true;
-    }
-
-private:
-    void Collect()
-    {
-        char buffer[4096];
-        for (const auto& [fd, text] : {std::pair<int, std::string*>{_output, &_outputText}, {_error, &_errorText}}) {
-            if (fd < 0)
-                continue;
-            for (ssize_t got; (got = read(fd, buffer, sizeof buffer)) > 0;)
-                text->append(buffer, static_cast<std::size_t>(got));
-        }
-    }
-
-    const std::filesystem::path _tmp;
-    pid_t _child = -1;
-    int _input = -1;
-    int _output = -1;
-    int _error = -1;
-    // The status Running found.
-    std::optional<int> _ended;
-    std::string _outputText;
-    std::string _errorText;
 };
-
-bool Exited(const std::optional<int>& status, int code)
-{
-    return status && WIFEXITED(*status) && WEXITSTATUS(*status) == code;
-}
 
 // The last LED report of each module and group: [00][group][3 x count][colours].
 std::map<std::pair<int, int>, std::vector<int>> LastLeds(const std::vector<Written>& reports)
@@ -292,6 +69,23 @@ bool Dark(const std::vector<int>& report)
     return true;
 }
 
+// A layout program started in `run`: icon reports on the three icon modules,
+// another after an icon key's press, and the end on Escape.
+void ExpectLayoutAndIconToggle(SimulatedRun& run)
+{
+    for (const int module : {2, 3, 4})
+        ASSERT_TRUE(run.WaitForRecord("out " + std::to_string(module) + " 01 05")) << run.Ending(std::nullopt);
+    std::this_thread::sleep_for(500ms);
+    const std::size_t before = run.Record().size();
+    run.Fifo("press 2 5");
+    run.Fifo("release 2 5");
+    EXPECT_TRUE(run.WaitForRecord("out 2 01 05", before)) << "no icon report after the icon key\n"
+                                                           << run.Ending(std::nullopt);
+    run.Keys("\033");
+    const std::optional<int> status = run.Finish();
+    EXPECT_TRUE(SimulatedRun::Exited(status, 0)) << run.Ending(status);
+}
+
 class SimulatedProgramsTest : public testing::Test
 {
 protected:
@@ -307,7 +101,7 @@ TEST_F(SimulatedProgramsTest, DiscoverStartsTheFiveModulesAndEnds)
 {
     run.Start(ORU_DISCOVER, {});
     const std::optional<int> status = run.Finish();
-    ASSERT_TRUE(Exited(status, 0)) << run.Ending(status);
+    ASSERT_TRUE(SimulatedRun::Exited(status, 0)) << run.Ending(status);
     EXPECT_EQ("\n", run.Output());
     for (int module = 1; module <= 5; ++module)
         EXPECT_EQ(1u, run.Count("out " + std::to_string(module) + " 04 00 00")) << "module " << module;
@@ -321,7 +115,7 @@ TEST_F(SimulatedProgramsTest, KeysPrintsTheScriptedPressesAndEndsOnEscape)
     ASSERT_TRUE(run.WaitForOutput(" R ")) << run.Ending(std::nullopt);
     run.Keys("\033");
     const std::optional<int> status = run.Finish();
-    ASSERT_TRUE(Exited(status, 0)) << run.Ending(status);
+    ASSERT_TRUE(SimulatedRun::Exited(status, 0)) << run.Ending(status);
     const std::string output = run.Output();
     EXPECT_NE(std::string::npos, output.find("handle   MODU 012345678901234\n")) << output;
     EXPECT_NE(std::string::npos, output.find(" ATLI    P")) << output;
@@ -345,7 +139,7 @@ TEST_F(SimulatedProgramsTest, KeysOfARepluggedModuleReachTheRunningProgram)
     EXPECT_NE(std::string::npos, run.Output().find(" BTRI  P")) << run.Output();
     run.Keys("\033");
     const std::optional<int> status = run.Finish();
-    EXPECT_TRUE(Exited(status, 0)) << run.Ending(status);
+    EXPECT_TRUE(SimulatedRun::Exited(status, 0)) << run.Ending(status);
 }
 
 // In monitoring mode discover keeps running across an unplug and ends on a
@@ -363,7 +157,7 @@ TEST_F(SimulatedProgramsTest, DiscoverMonitoringEndsOnAKeyOfARepluggedModule)
     ASSERT_TRUE(run.WaitStarted(3, unplugged)) << run.Ending(std::nullopt);
     run.Fifo("press 3 0");
     const std::optional<int> status = run.Finish();
-    EXPECT_TRUE(Exited(status, 0)) << run.Ending(status);
+    EXPECT_TRUE(SimulatedRun::Exited(status, 0)) << run.Ending(status);
 }
 
 // leds walks its colours over the LED modules until key 0: then every LED
@@ -376,7 +170,7 @@ TEST_F(SimulatedProgramsTest, LedsEndWithEveryLedDark)
     std::this_thread::sleep_for(300ms);
     run.Fifo("press 2 0");
     const std::optional<int> status = run.Finish();
-    ASSERT_TRUE(Exited(status, 0)) << run.Ending(status);
+    ASSERT_TRUE(SimulatedRun::Exited(status, 0)) << run.Ending(status);
     const auto last = LastLeds(run.Reports());
     ASSERT_FALSE(last.empty());
     bool lit = false;
@@ -404,7 +198,7 @@ TEST_F(SimulatedProgramsTest, LedsKeepRunningAcrossAnUnplugDuringTheWalk)
     EXPECT_TRUE(run.WaitForRecord("out 3 00 0", unplugged)) << "no LED write after the replug";
     run.Fifo("press 2 0");
     const std::optional<int> status = run.Finish();
-    ASSERT_TRUE(Exited(status, 0)) << run.Ending(status);
+    ASSERT_TRUE(SimulatedRun::Exited(status, 0)) << run.Ending(status);
     for (const auto& [where, report] : LastLeds(run.Reports()))
         EXPECT_TRUE(Dark(report)) << "module " << where.first << " group " << where.second;
 }
@@ -414,17 +208,7 @@ TEST_F(SimulatedProgramsTest, LedsKeepRunningAcrossAnUnplugDuringTheWalk)
 TEST_F(SimulatedProgramsTest, KeycapsShowsItsLayoutAndTogglesAnIcon)
 {
     run.Start(ORU_KEYCAPS, {}, "", "", true);
-    for (const int module : {2, 3, 4})
-        ASSERT_TRUE(run.WaitForRecord("out " + std::to_string(module) + " 01 05")) << run.Ending(std::nullopt);
-    std::this_thread::sleep_for(500ms);
-    const std::size_t before = run.Record().size();
-    run.Fifo("press 2 5");
-    run.Fifo("release 2 5");
-    EXPECT_TRUE(run.WaitForRecord("out 2 01 05", before)) << "no icon report after the icon key\n"
-                                                           << run.Ending(std::nullopt);
-    run.Keys("\033");
-    const std::optional<int> status = run.Finish();
-    EXPECT_TRUE(Exited(status, 0)) << run.Ending(status);
+    ExpectLayoutAndIconToggle(run);
 }
 
 // The workbench runs its layouts on the icon modules and toggles an icon
@@ -436,17 +220,7 @@ TEST_F(SimulatedProgramsTest, WorkbenchShowsItsLayoutOnTheIconModules)
     std::ofstream(run.Inside("os-version")) << "4.2.0.1\n";
     std::ofstream(run.Inside("share/version.txt")) << "2.5.0.0\n";
     run.Start(ORU_WORKBENCH, {}, "", "", true, {"osVersionFilePath=/tmp/os-version", "PREFIX=/tmp"});
-    for (const int module : {2, 3, 4})
-        ASSERT_TRUE(run.WaitForRecord("out " + std::to_string(module) + " 01 05")) << run.Ending(std::nullopt);
-    std::this_thread::sleep_for(500ms);
-    const std::size_t before = run.Record().size();
-    run.Fifo("press 2 5");
-    run.Fifo("release 2 5");
-    EXPECT_TRUE(run.WaitForRecord("out 2 01 05", before)) << "no icon report after the icon key\n"
-                                                           << run.Ending(std::nullopt);
-    run.Keys("\033");
-    const std::optional<int> status = run.Finish();
-    EXPECT_TRUE(Exited(status, 0)) << run.Ending(status);
+    ExpectLayoutAndIconToggle(run);
 }
 
 // Skivel writes the pack into the flash of the three OLED modules (kept in
@@ -464,7 +238,7 @@ TEST_F(SimulatedProgramsTest, SkivelWritesThePackAndASecondRunFindsItInPlace)
 
     run.Start(ORU_SKIVEL, {"/tmp/oled.pack"}, "", scenario);
     std::optional<int> status = run.Finish();
-    ASSERT_TRUE(Exited(status, 0)) << run.Ending(status);
+    ASSERT_TRUE(SimulatedRun::Exited(status, 0)) << run.Ending(status);
     EXPECT_NE(std::string::npos, run.Output().find("Updating Oled Icons, 100%")) << run.Output();
     std::ifstream progress(run.Inside("progress.txt"));
     EXPECT_EQ("Updating Oled Icons, 100%",
@@ -481,7 +255,7 @@ TEST_F(SimulatedProgramsTest, SkivelWritesThePackAndASecondRunFindsItInPlace)
     SimulatedRun second(folder);
     second.Start(ORU_SKIVEL, {"/tmp/oled.pack"}, "", scenario);
     status = second.Finish();
-    ASSERT_TRUE(Exited(status, 0)) << second.Ending(status);
+    ASSERT_TRUE(SimulatedRun::Exited(status, 0)) << second.Ending(status);
     EXPECT_EQ(std::string::npos, second.Output().find("Updating")) << second.Output();
     for (const int module : {2, 3, 4}) {
         EXPECT_EQ(0u, second.Count("out " + std::to_string(module) + " 05 00")) << "module " << module;
@@ -495,7 +269,7 @@ TEST_F(SimulatedProgramsTest, TarnwickValidatesASectorOfEveryFlashModule)
 {
     run.Start(ORU_TARNWICK, {"sector", "127", "count", "1"});
     const std::optional<int> status = run.Finish(120s);
-    ASSERT_TRUE(Exited(status, 0)) << run.Ending(status);
+    ASSERT_TRUE(SimulatedRun::Exited(status, 0)) << run.Ending(status);
     for (const int module : {2, 3, 4}) {
         const std::string prefix = "out " + std::to_string(module);
         EXPECT_EQ(1u, run.Count(prefix + " 05 01 03 7F 00 01")) << "erase of module " << module;
@@ -530,7 +304,7 @@ TEST_F(SimulatedProgramsTest, TwinkleBlinksEveryLedWhiteAndAKeyQuickensIt)
     const std::size_t fast = groupReports().size() - pressed;
     run.Keys("\033");
     const std::optional<int> status = run.Finish();
-    ASSERT_TRUE(Exited(status, 0)) << run.Ending(status);
+    ASSERT_TRUE(SimulatedRun::Exited(status, 0)) << run.Ending(status);
     EXPECT_LE(2u, slow);
     EXPECT_LE(slow + 3, fast) << "the rhythm did not quicken";
     bool lit = false;

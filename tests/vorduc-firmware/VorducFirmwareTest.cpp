@@ -2,9 +2,10 @@
 // faults, leaving and entering the boot loader, and the flash validation with its injected faults.
 #include "support/ChildProcess.h"
 #include "support/IntelHex.h"
-#include "support/PrivateMounts.h"
 #include "support/SimulatedBootLoader.h"
+#include "support/SimulatedProgramRun.h"
 #include "support/TemporaryFolder.h"
+#include "support/TextFiles.h"
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -14,7 +15,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -62,18 +62,11 @@ public:
     ProgramRun Run(const std::vector<std::string>& words, const std::string& modules, const std::string& scenario,
                    std::chrono::milliseconds limit = 20s)
     {
-        fs::create_directories(Tmp());
         fs::create_directories(Work());
-        fs::remove(Tmp() / "record");
-        std::ofstream(Tmp() / "scenario") << scenario;
+        PrepareSimulatedUsb(Tmp(), scenario);
         PrivateRun run;
         run.mounts = {{Tmp().string(), "/tmp"}};
-        const char* asan = std::getenv("ASAN_OPTIONS");
-        run.environment = {std::string("LD_PRELOAD=") + ORU_SIMULATED_USB_PRELOAD, "ORU_SIMULATED_MODULES=" + modules,
-                           "ORU_SIMULATED_SCENARIO=/tmp/scenario", "ORU_SIMULATED_FIFO=/tmp/fifo",
-                           "ORU_SIMULATED_RECORD=/tmp/record",
-                           std::string("ASAN_OPTIONS=") + (asan ? std::string(asan) + ":" : "") +
-                               "verify_asan_link_order=0"};
+        run.environment = SimulatedUsbEnvironment(modules);
         // The program's working folder, kept by unshare, the shell and env.
         const fs::path before = fs::current_path();
         fs::current_path(Work());
@@ -82,14 +75,7 @@ public:
         return result;
     }
 
-    std::vector<std::string> Record() const
-    {
-        std::ifstream file(Tmp() / "record");
-        std::vector<std::string> lines;
-        for (std::string line; std::getline(file, line);)
-            lines.push_back(line);
-        return lines;
-    }
+    std::vector<std::string> Record() const { return Lines(ReadFile(Tmp() / "record")); }
 
     // The "out" lines of a module as byte strings ("01 02 42 20 04"), in order.
     std::vector<std::string> Packets(int module) const

@@ -1,10 +1,11 @@
 // The vorduc program as a user runs it, on the libusb stand-in: help, version, the icon list, waiting for modules, the plain run's packets, screens, T-bar, reset, selection, the interactive mode and its endings.
 #include "VorducRun.h"
 
+#include "support/TextFiles.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <sstream>
 #include <thread>
 #include <string>
 #include <vector>
@@ -17,15 +18,6 @@ using namespace std::chrono_literals;
 const char* const NoModule = "No remote module connected with usb and ready.\n";
 // A module list without a valid letter: the stand-in has no module.
 const char* const NoModules = "X";
-
-std::vector<std::string> Lines(const std::string& text)
-{
-    std::vector<std::string> lines;
-    std::istringstream stream(text);
-    for (std::string line; std::getline(stream, line);)
-        lines.push_back(line);
-    return lines;
-}
 
 std::string Hex(const std::vector<int>& bytes, std::size_t from, std::size_t count)
 {

@@ -5,6 +5,7 @@
 
 #include "support/ChildProcess.h"
 #include "support/TemporaryFolder.h"
+#include "support/TextFiles.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -12,11 +13,12 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <iterator>
 #include <set>
 #include <string>
 #include <vector>
+
+using Oru::Testing::ReadFile;
 
 namespace {
 
@@ -28,12 +30,6 @@ std::vector<uint8_t> Icon(int index)
 std::vector<uint8_t> Screen(int index)
 {
     return std::vector<uint8_t>(GetScreenData(index), GetScreenData(index) + 8192);
-}
-
-std::string Contents(const std::filesystem::path& path)
-{
-    std::ifstream file(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
 }
 
 } // namespace
@@ -124,7 +120,7 @@ TEST(BuiltInImagesTest, GeneratorReproducesTheTables)
             committed.insert(entry.path().filename().string());
         EXPECT_EQ(committed, generated) << table;
         for (const auto& name : generated)
-            EXPECT_TRUE(Contents(folder.Path() / table / name) == Contents(source / table / name))
+            EXPECT_TRUE(ReadFile(folder.Path() / table / name) == ReadFile(source / table / name))
                 << table << "/" << name;
     }
     EXPECT_EQ(217u - 4 + 2, std::distance(std::filesystem::directory_iterator(folder.Path() / "icons_c"),

@@ -4,11 +4,10 @@
 #include "Oru/Wy/Core/Exception.h"
 #include "support/ExceptionText.h"
 #include "support/TemporaryFolder.h"
+#include "support/TextFiles.h"
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <iterator>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -16,23 +15,10 @@
 
 using Oru::DevireController::Vorduc::ExportImage::Ascii;
 using Oru::Wy::Core::Exception::InvalidArgument;
+using Oru::Testing::Lines;
+using Oru::Testing::ReadFile;
 
 namespace {
-
-std::vector<std::string> Lines(const std::string& text)
-{
-    std::vector<std::string> lines;
-    std::istringstream stream(text);
-    for (std::string line; std::getline(stream, line);)
-        lines.push_back(line);
-    return lines;
-}
-
-std::string Contents(const std::filesystem::path& path)
-{
-    std::ifstream file(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-}
 
 std::string AsciiOf(const std::vector<uint8_t>& data, uint16_t width, uint16_t height, uint16_t bytesPerRow)
 {
@@ -94,7 +80,7 @@ TEST(ExportAsciiTest, Save)
     Oru::Testing::TemporaryFolder folder("vorduc-ascii");
     const auto path = folder.Path() / "a.ico.txt";
     ASSERT_TRUE(Ascii::Save(path.c_str(), std::vector<uint8_t>(384, 0x0F), 48, 16, 24, '#', '.'));
-    const auto lines = Lines(Contents(path));
+    const auto lines = Lines(ReadFile(path));
     ASSERT_EQ(16u, lines.size());
     EXPECT_EQ(".#.#.#", lines[0].substr(0, 6));
     EXPECT_FALSE(Ascii::Save(nullptr, std::vector<uint8_t>(384, 0), 48, 16, 24, '+', ' '));

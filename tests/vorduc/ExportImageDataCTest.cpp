@@ -3,6 +3,7 @@
 
 #include "support/ExceptionText.h"
 #include "support/TemporaryFolder.h"
+#include "support/TextFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -16,23 +17,10 @@
 #include <vector>
 
 using Oru::DevireController::Vorduc::ExportImage::DataC;
+using Oru::Testing::Lines;
+using Oru::Testing::ReadFile;
 
 namespace {
-
-std::vector<std::string> Lines(const std::string& text)
-{
-    std::vector<std::string> lines;
-    std::istringstream stream(text);
-    for (std::string line; std::getline(stream, line);)
-        lines.push_back(line);
-    return lines;
-}
-
-std::string Contents(const std::filesystem::path& path)
-{
-    std::ifstream file(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-}
 
 } // namespace
 
@@ -60,7 +48,7 @@ TEST(ExportDataCTest, Rows)
     for (std::size_t i = 0; i < icon.size(); ++i)
         icon[i] = static_cast<uint8_t>(i);
     ASSERT_TRUE(DataC::Save(path.c_str(), icon));
-    const std::string text = Contents(path);
+    const std::string text = ReadFile(path);
     EXPECT_EQ(2208u, text.size());
     const auto lines = Lines(text);
     ASSERT_EQ(16u, lines.size());
@@ -85,7 +73,7 @@ TEST(ExportDataCTest, SaveRefusals)
     EXPECT_FALSE(DataC::Save(nullptr, std::vector<uint8_t>(384)));
     EXPECT_FALSE(DataC::Save("/nonexistent/x.c", std::vector<uint8_t>(384)));
     EXPECT_TRUE(DataC::Save(path.c_str(), std::vector<uint8_t>(8192), 256, 64, 128));
-    EXPECT_EQ(64u * (5 + 128 * 4 + 127 + 63 + 3), Contents(path).size());
+    EXPECT_EQ(64u * (5 + 128 * 4 + 127 + 63 + 3), ReadFile(path).size());
 }
 
 // Catches heads and tails that differ from what the built-in tables are compiled from.
@@ -107,14 +95,14 @@ TEST(ExportDataCTest, OpenAndClose)
               "#include \"empty.c\"\n"
               "};\n"
               "const uint8_t* GetIconData(int32_t index) { return IconsData[index * 16]; }\n",
-              Contents(folder.Path() / "IconsData.cpp"));
+              ReadFile(folder.Path() / "IconsData.cpp"));
     EXPECT_EQ("#include \"../IconType.h\"\n"
               "#include \"../IconInfo.h\"\n"
               "static const IconInfo IconsInfo[] = {\n"
               "};\n"
               "const IconInfo& GetIconInfo(int32_t index) { return IconsInfo[index]; }\n"
               "int32_t GetIconCount() { return static_cast<int32_t>(sizeof(IconsInfo)/sizeof(IconsInfo[0])); }\n",
-              Contents(folder.Path() / "IconsInfo.cpp"));
+              ReadFile(folder.Path() / "IconsInfo.cpp"));
 
     std::ofstream data;
     std::ofstream info;
@@ -125,14 +113,14 @@ TEST(ExportDataCTest, OpenAndClose)
               "static const uint8_t ScreensData[][128] = {\n"
               "};\n"
               "const uint8_t* GetScreenData(int32_t index) { return ScreensData[index * 64]; }\n",
-              Contents(folder.Path() / "ScreensData.cpp"));
+              ReadFile(folder.Path() / "ScreensData.cpp"));
     EXPECT_EQ("#include \"../IconType.h\"\n"
               "#include \"../IconInfo.h\"\n"
               "static const IconInfo ScreensInfo[] = {\n"
               "};\n"
               "const IconInfo& GetScreenInfo(int32_t index) { return ScreensInfo[index]; }\n"
               "int32_t GetScreenCount() { return static_cast<int32_t>(sizeof(ScreensInfo)/sizeof(ScreensInfo[0])); }\n",
-              Contents(folder.Path() / "ScreensInfo.cpp"));
+              ReadFile(folder.Path() / "ScreensInfo.cpp"));
 }
 
 // Catches a folder that cannot take the files breaking the later writes.

@@ -7,8 +7,9 @@
 #include "vorduc/IconType.h"
 
 #include "support/ChildProcess.h"
-#include "support/PrivateMounts.h"
+#include "support/SimulatedProgramRun.h"
 #include "support/TemporaryFolder.h"
+#include "support/TextFiles.h"
 
 #include <sys/wait.h>
 #include <utime.h>
@@ -17,7 +18,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -46,15 +46,6 @@ Bytes Contents(const fs::path& path)
 {
     const std::string text = Text(path);
     return Bytes(text.begin(), text.end());
-}
-
-std::vector<std::string> Lines(const std::string& text)
-{
-    std::vector<std::string> lines;
-    std::istringstream stream(text);
-    for (std::string line; std::getline(stream, line);)
-        lines.push_back(line);
-    return lines;
 }
 
 std::size_t Occurrences(const std::string& text, const std::string& part)
@@ -89,17 +80,14 @@ protected:
     ProgramRun Run(const std::vector<std::string>& words, const std::string& modules, const std::string& scenario = "",
                    std::chrono::milliseconds limit = std::chrono::seconds(60))
     {
-        fs::remove(Tmp("record"));
-        std::ofstream(Tmp("scenario")) << scenario;
+        PrepareSimulatedUsb(folder.Path() / "tmp", scenario);
         PrivateRun run;
         run.mounts = {{(folder.Path() / "tmp").string(), "/tmp"}};
-        run.environment = {"-C", "/tmp/work", std::string("LD_PRELOAD=") + ORU_SIMULATED_USB_PRELOAD,
-                           "ORU_SIMULATED_SCENARIO=/tmp/scenario", "ORU_SIMULATED_FIFO=/tmp/fifo",
-                           "ORU_SIMULATED_RECORD=/tmp/record", "ORU_SIMULATED_MODULES=" + modules, "TZ=UTC"};
-        if (const char* asan = std::getenv("ASAN_OPTIONS"))
-            run.environment.push_back(std::string("ASAN_OPTIONS=") + asan + ":verify_asan_link_order=0");
-        else
-            run.environment.push_back("ASAN_OPTIONS=verify_asan_link_order=0");
+        // env's working directory option comes before its assignments.
+        run.environment = {"-C", "/tmp/work"};
+        for (const std::string& entry : SimulatedUsbEnvironment(modules))
+            run.environment.push_back(entry);
+        run.environment.push_back("TZ=UTC");
         return RunProgram(run.Program(), run.Words(ORU_VORDUC, words), "", limit);
     }
 
