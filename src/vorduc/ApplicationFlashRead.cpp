@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <iomanip>
 #include <iostream>
 #include <stdexcept>
@@ -174,21 +175,23 @@ void Application::ReadFlashIcons(Module& module, uint16_t first, uint16_t last)
     const uint32_t to = std::min<uint32_t>(last, from + LastIconIndex);
     module.LogId(std::cout) << " Reading oled from flash " << from << "->" << to << '\n';
     Flash flash(module);
+    uint16_t crc = 0;
+    // Made once for all the sectors.
+    const std::function<bool(uint16_t, const std::vector<uint8_t>&)> onBlock =
+        [&](uint16_t position, const std::vector<uint8_t>& answer) {
+            WriteProgress(std::cout, position, false);
+            CopyBlock(buffer, position, answer);
+            crc = crc_continouscalc(crc, answer.data() + 3, BlockCount(answer));
+            return !_stop.load();
+        };
     uint32_t index = 0;
     uint32_t sector = from;
     for (; sector <= to; ++sector) {
         if (_stop.load())
             break;
         Progress(sector);
-        uint16_t crc = 0;
-        const int result =
-            flash.Read(static_cast<uint16_t>(sector), 0, IconBytes,
-                       [&](uint16_t position, const std::vector<uint8_t>& answer) {
-                           WriteProgress(std::cout, position, false);
-                           CopyBlock(buffer, position, answer);
-                           crc = crc_continouscalc(crc, answer.data() + 3, BlockCount(answer));
-                           return !_stop.load();
-                       });
+        crc = 0;
+        const int result = flash.Read(static_cast<uint16_t>(sector), 0, IconBytes, onBlock);
         if (result < 1) {
             std::cerr << "\nError at sector " << sector << ':' << 0 << '\n';
             std::cerr.flush();

@@ -19,6 +19,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cstdlib>
 #include <cstring>
@@ -54,16 +55,19 @@ constexpr uint32_t Raw = 1;
 
 // "%F %T" in local time; empty when the time cannot be converted. The pictures of a set share
 // their time stamp: the last text is kept with the time and the zone it was made for.
-std::string LocalTime(uint32_t seconds)
+const std::string& LocalTime(uint32_t seconds)
 {
     static bool kept = false;
     static uint32_t keptSeconds = 0;
     static std::string keptZone;
     static std::string keptText;
     const char* tz = getenv("TZ");
-    const std::string zone = tz != nullptr ? std::string("=") + tz : std::string();
-    if (kept && keptSeconds == seconds && keptZone == zone)
+    // "=" and the zone, or nothing when TZ is unset; compared without making the text.
+    const bool sameZone = tz != nullptr ? !keptZone.empty() && keptZone.compare(1, std::string::npos, tz) == 0
+                                        : keptZone.empty();
+    if (kept && keptSeconds == seconds && sameZone)
         return keptText;
+    const std::string zone = tz != nullptr ? std::string("=") + tz : std::string();
     const time_t time = seconds;
     tm local{};
     char text[64];
@@ -105,26 +109,31 @@ void Entry(std::ostream& info, unsigned width, unsigned height, unsigned bits, u
 }
 
 // " 2:384 2018-02-16 08:01:20 empty_Selected": the sector right-aligned in two characters, put
-// together before it goes to the stream.
-void WriteIconLine(std::ostream& os, uint16_t sector, uint16_t offset, const std::string& time,
-                   const std::string& name)
+// together before it goes to the stream (on the stack when it fits).
+void WriteIconLine(std::ostream& os, uint16_t sector, uint16_t offset, const std::string& time, const char* name)
 {
-    char numbers[16];
-    char* end = std::to_chars(numbers, numbers + 8, sector).ptr;
-    std::string line;
-    line.reserve(32 + time.size() + name.size());
-    if (end - numbers < 2)
-        line += ' ';
-    line.append(numbers, end);
-    line += ':';
-    end = std::to_chars(numbers, numbers + 8, offset).ptr;
-    line.append(numbers, end);
-    line += ' ';
-    line += time;
-    line += ' ';
-    line += name;
-    line += '\n';
-    os.write(line.data(), static_cast<std::streamsize>(line.size()));
+    const std::size_t nameLength = std::strlen(name);
+    const std::size_t most = 16 + time.size() + nameLength;
+    char fixed[128];
+    std::string longer;
+    char* begin = fixed;
+    if (most > sizeof fixed) {
+        longer.resize(most);
+        begin = &longer[0];
+    }
+    char* at = std::to_chars(begin + 1, begin + 6, sector).ptr;
+    // Right-aligned in two characters: a leading space before a single digit.
+    char* line = begin + 1;
+    if (at - line < 2)
+        *--line = ' ';
+    *at++ = ':';
+    at = std::to_chars(at, at + 5, offset).ptr;
+    *at++ = ' ';
+    at = std::copy(time.begin(), time.end(), at);
+    *at++ = ' ';
+    at = std::copy(name, name + nameLength, at);
+    *at++ = '\n';
+    os.write(line, at - line);
 }
 
 void Include(std::ostream& data, const std::string& name)
@@ -189,8 +198,7 @@ IconInfo Application::Write(IconType type, uint16_t sector, uint16_t offset, std
                             std::ostream& infoFile)
 {
     IconInfo result{};
-    const std::string name = IconTypeHelper::ToString(type);
-    const std::string path = _inputDirectory + name + _inputExtension;
+    const char* const name = IconTypeHelper::ToString(type);
     std::vector<uint8_t> pixels;
     try {
         uint32_t time = 0;
@@ -199,6 +207,7 @@ IconInfo Application::Write(IconType type, uint16_t sector, uint16_t offset, std
             pixels.assign(icon, icon + IconBytes);
             time = GetIconInfo(static_cast<int32_t>(type)).time;
         } else {
+            const std::string path = _inputDirectory + name + _inputExtension;
             Ico::Load(path.c_str(), pixels);
             // A raw file shorter than an icon holds no picture.
             if (pixels.size() != IconBytes)
@@ -213,11 +222,12 @@ IconInfo Application::Write(IconType type, uint16_t sector, uint16_t offset, std
         WriteIconLine(std::cout, sector, offset, LocalTime(time), name);
 
         if (_exportFormat != 0) {
-            ExportIcon(name, pixels);
+            const std::string text = name;
+            ExportIcon(text, pixels);
             if (dataFile.good())
-                Include(dataFile, name);
+                Include(dataFile, text);
             if (infoFile.good())
-                Entry(infoFile, 48, 16, 4, static_cast<unsigned>(type), crc, time, name);
+                Entry(infoFile, 48, 16, 4, static_cast<unsigned>(type), crc, time, text);
         }
     } catch (const std::exception& e) {
         std::cerr << e.what() << '\n';

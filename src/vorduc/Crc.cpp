@@ -1,4 +1,4 @@
-// Flash CRCs: CRC-16/ARC sliced by eight bytes, the foundation library's table for the rest.
+// Flash CRCs: CRC-16/ARC sliced by sixteen bytes, then by eight, then byte by byte.
 #include "vorduc/Crc.h"
 
 #include "vorduc/IconInfo.h"
@@ -9,7 +9,7 @@
 
 namespace {
 
-// Slicing by eight: table k gives the CRC of a byte followed by k zero bytes, so that eight bytes
+// Slicing: table k gives the CRC of a byte followed by k zero bytes, so that sixteen or eight bytes
 // are taken at once instead of one at a time along the register's dependency chain.
 struct SliceTables
 {
@@ -21,11 +21,11 @@ struct SliceTables
                 value = static_cast<uint16_t>((value & 1) != 0 ? (value >> 1) ^ 0xA001 : value >> 1);
             table[0][i] = value;
         }
-        for (unsigned k = 1; k < 8; ++k)
+        for (unsigned k = 1; k < 16; ++k)
             for (unsigned i = 0; i < 256; ++i)
                 table[k][i] = static_cast<uint16_t>((table[k - 1][i] >> 8) ^ table[0][table[k - 1][i] & 0xFF]);
     }
-    uint16_t table[8][256];
+    uint16_t table[16][256];
 };
 
 const SliceTables slices;
@@ -45,14 +45,27 @@ uint16_t crc_continouscalc(uint16_t crc, const uint8_t* data, uint16_t length)
 {
     const auto& t = slices.table;
     std::size_t i = 0;
-    for (; i + 8 <= length; i += 8) {
+    for (; i + 16 <= length; i += 16) {
+        const uint8_t* b = data + i;
+        const unsigned low = (crc ^ b[0]) & 0xFF;
+        const unsigned high = ((crc >> 8) ^ b[1]) & 0xFF;
+        // The bytes that do not meet the register are combined apart, off its dependency chain.
+        const unsigned rest = t[13][b[2]] ^ t[12][b[3]] ^ t[11][b[4]] ^ t[10][b[5]] ^ t[9][b[6]] ^ t[8][b[7]] ^
+                              t[7][b[8]] ^ t[6][b[9]] ^ t[5][b[10]] ^ t[4][b[11]] ^ t[3][b[12]] ^ t[2][b[13]] ^
+                              t[1][b[14]] ^ t[0][b[15]];
+        crc = static_cast<uint16_t>(t[15][low] ^ t[14][high] ^ rest);
+    }
+    if (i + 8 <= length) {
         const uint8_t* b = data + i;
         const unsigned low = (crc ^ b[0]) & 0xFF;
         const unsigned high = ((crc >> 8) ^ b[1]) & 0xFF;
         crc = static_cast<uint16_t>(t[7][low] ^ t[6][high] ^ t[5][b[2]] ^ t[4][b[3]] ^ t[3][b[4]] ^ t[2][b[5]] ^
                                     t[1][b[6]] ^ t[0][b[7]]);
+        i += 8;
     }
-    return Oru::Wy::Core::Crc16(crc).Value(data + i, length - static_cast<unsigned>(i));
+    for (; i < length; ++i)
+        crc = static_cast<uint16_t>(t[0][(crc ^ data[i]) & 0xFF] ^ (crc >> 8));
+    return crc;
 }
 
 std::vector<uint16_t> GetSectorCrc(const std::vector<uint8_t>& data, uint16_t sectorSize)

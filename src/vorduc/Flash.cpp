@@ -49,6 +49,22 @@ unsigned DataCount(const std::vector<uint8_t>& answer)
     return std::min<unsigned>(answer[2], static_cast<unsigned>(answer.size() - 3));
 }
 
+// Lends an object's answer buffer to one call and takes it back at the call's end; a call made
+// from inside another's block callback finds the buffer lent and starts with an empty one.
+class LentBuffer
+{
+public:
+    explicit LentBuffer(std::vector<uint8_t>& owner) : buffer(std::move(owner)), _owner(owner) {}
+    ~LentBuffer() { _owner = std::move(buffer); }
+    LentBuffer(const LentBuffer&) = delete;
+    LentBuffer& operator=(const LentBuffer&) = delete;
+
+    std::vector<uint8_t> buffer;
+
+private:
+    std::vector<uint8_t>& _owner;
+};
+
 } // namespace
 
 int Flash::Erase(uint16_t sector, uint8_t count)
@@ -67,7 +83,8 @@ uint16_t Flash::GetCrc(uint16_t sector)
     const uint8_t request[] = {5, 2, 2, Low(sector), High(sector)};
     if (_module.SendData(request, sizeof request, 2, true) < 0)
         return 0;
-    std::vector<uint8_t> reply;
+    LentBuffer lent(_answer);
+    std::vector<uint8_t>& reply = lent.buffer;
     for (int pass = 0; pass < CrcPasses; ++pass) {
         reply.clear();
         const int result = _module.ReadData(reply, 1000, 1, true);
@@ -144,7 +161,8 @@ int Flash::Read(uint16_t sector, uint16_t offset, uint32_t size,
     _module.ReadPending();
     if (size == 0)
         return 0;
-    std::vector<uint8_t> answer;
+    LentBuffer lent(_answer);
+    std::vector<uint8_t>& answer = lent.buffer;
     uint16_t position = offset;
     int received = 0;
     for (uint32_t i = 0; i < size; i += ReadBlockSize) {
@@ -206,6 +224,12 @@ bool Flash::VerifyCrc(uint16_t first, const std::vector<uint8_t>& data)
 
 int Flash::WriteBlock(uint16_t sector, uint16_t offset, const void* data, uint8_t count)
 {
+    LentBuffer lent(_answer);
+    return WriteBlock(sector, offset, data, count, lent.buffer);
+}
+
+int Flash::WriteBlock(uint16_t sector, uint16_t offset, const void* data, uint8_t count, std::vector<uint8_t>& reply)
+{
     const unsigned n = std::min<unsigned>(count, SingleWriteSize);
     uint8_t request[Module::ReportSize] = {5, 0, static_cast<uint8_t>(n + 4), Low(sector), High(sector), Low(offset),
                                            High(offset)};
@@ -214,7 +238,7 @@ int Flash::WriteBlock(uint16_t sector, uint16_t offset, const void* data, uint8_
         _module.LogId(std::cout) << " WriteBlock " << std::setw(3) << sector << ':' << offset << '=';
         Vorduc::Log::LogHexArray(std::cout, request, n) << '\n';
     }
-    std::vector<uint8_t> reply;
+    reply.clear();
     const int result = _module.SendAndLogAck(request, n + 7, reply, 0, PauseUs);
     if (result < 1) {
         if (result != -7)
@@ -236,11 +260,12 @@ int Flash::Write(uint16_t sector, uint16_t offset, const void* data, uint32_t si
     if (size == 0)
         return 0;
     const uint8_t* bytes = static_cast<const uint8_t*>(data);
+    LentBuffer lent(_answer);
     int total = 0;
     for (uint32_t i = 0;; i += WriteBlockSize) {
         const uint16_t at = static_cast<uint16_t>(offset + i);
-        const int written =
-            WriteBlock(sector, at, bytes + i, static_cast<uint8_t>(std::min<uint32_t>(size - i, WriteBlockSize)));
+        const int written = WriteBlock(sector, at, bytes + i,
+                                       static_cast<uint8_t>(std::min<uint32_t>(size - i, WriteBlockSize)), lent.buffer);
         if (written < 1)
             return total;
         total += written;

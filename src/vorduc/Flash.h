@@ -36,7 +36,11 @@ public:
     static bool Log(std::ostream& os, bool answer, const uint8_t* packet);
 
 private:
+    int WriteBlock(uint16_t sector, uint16_t offset, const void* data, uint8_t count, std::vector<uint8_t>& reply);
+
     Module& _module;
+    // The answer buffer of the last block, kept for the next one.
+    std::vector<uint8_t> _answer;
 };
 
 } // namespace Oru::DevireController::Vorduc

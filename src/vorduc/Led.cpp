@@ -126,16 +126,16 @@ void Led::Send(uint8_t group)
 
 void Led::SendModified()
 {
-    for (int i = 0; i < 4; ++i) {
-        uint8_t group;
-        {
-            std::lock_guard<std::mutex> lock(_lock);
-            group = _dirty[i];
-            _dirty[i] = 0xFF;
-        }
+    // The marks of all groups at once; a group marked again while they go out goes next time.
+    uint8_t groups[sizeof _dirty];
+    {
+        std::lock_guard<std::mutex> lock(_lock);
+        std::memcpy(groups, _dirty, sizeof groups);
+        std::memset(_dirty, 0xFF, sizeof _dirty);
+    }
+    for (const uint8_t group : groups)
         if (group != 0xFF)
             Send(group);
-    }
 }
 
 void Led::SendAll()

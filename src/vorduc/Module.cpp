@@ -77,12 +77,25 @@ std::shared_ptr<UsbHandle> Module::TakeHandle() const
     return _handle;
 }
 
+const std::shared_ptr<UsbHandle>& Module::Hold(HeldHandle& held) const
+{
+    // An unchanged count means the copy is still the module's handle.
+    if (held.taken && _handleSwaps.load() == held.swaps)
+        return held.handle;
+    std::lock_guard<std::mutex> lock(_handleLock);
+    held.handle = _handle;
+    held.swaps = _handleSwaps.load();
+    held.taken = true;
+    return held.handle;
+}
+
 void Module::SetHandle(std::shared_ptr<UsbHandle> handle)
 {
     std::shared_ptr<UsbHandle> old;
     {
         std::lock_guard<std::mutex> lock(_handleLock);
         old = std::exchange(_handle, std::move(handle));
+        ++_handleSwaps;
     }
 }
 
@@ -426,6 +439,7 @@ void Module::Disconnect()
         std::lock_guard<std::mutex> lock(_handleLock);
         handle = std::move(_handle);
         _handle.reset();
+        ++_handleSwaps;
     }
     // The handle closes when the last transfer that holds it returns.
     if (handle && *handle)
@@ -446,7 +460,13 @@ void Module::Wait()
 
 int Module::SendData(const uint8_t* data, unsigned size, int attempts, bool moduleFrame)
 {
-    const std::shared_ptr<UsbHandle> handle = TakeHandle();
+    HeldHandle held;
+    return SendData(held, data, size, attempts, moduleFrame);
+}
+
+int Module::SendData(HeldHandle& held, const uint8_t* data, unsigned size, int attempts, bool moduleFrame)
+{
+    const std::shared_ptr<UsbHandle>& handle = Hold(held);
     if (!handle || !*handle || data == nullptr)
         return LIBUSB_ERROR_INVALID_PARAM;
     if (debug) {
@@ -486,10 +506,17 @@ int Module::SendData(const uint8_t* data, unsigned size, int attempts, bool modu
 
 int Module::ReadData(std::vector<uint8_t>& reply, int timeout, int attempts, bool moduleFrame)
 {
-    const std::shared_ptr<UsbHandle> handle = TakeHandle();
+    HeldHandle held;
+    return ReadData(held, reply, timeout, attempts, moduleFrame);
+}
+
+int Module::ReadData(HeldHandle& held, std::vector<uint8_t>& reply, int timeout, int attempts, bool moduleFrame)
+{
+    const std::shared_ptr<UsbHandle>& handle = Hold(held);
     if (!handle || !*handle)
         return LIBUSB_ERROR_INVALID_PARAM;
-    uint8_t report[ReportSize] = {};
+    // Read only once all of it has arrived.
+    uint8_t report[ReportSize];
     unsigned filled = 0;
     int last = 0;
     int lastTransferred = 0;
@@ -550,11 +577,12 @@ int Module::ReadAndLogAck(std::vector<uint8_t>& reply, unsigned timeout, int att
     return result;
 }
 
-void Module::FailureReport(const uint8_t* request, unsigned tries, int result) const
+void Module::FailureReport(const void* request, unsigned size, unsigned tries, int result) const
 {
     const bool old = verbose;
     verbose = true;
-    Log(std::cout, nullptr, false, request, ReportSize);
+    const Report report(request, size);
+    Log(std::cout, nullptr, false, report.bytes, ReportSize);
     std::cout << " failed after " << tries << " retries ";
     PrintErrorCode(result);
     std::cout << '\n';
@@ -582,16 +610,17 @@ int Module::SendAndLogAck(const void* data, unsigned size, std::vector<uint8_t>&
     if (data == nullptr)
         return LIBUSB_ERROR_INVALID_PARAM;
     reply.reserve(ReportSize);
-    const Report request(data, size);
     long long start = 0;
     if (verbose) {
+        const Report request(data, size);
         Log(std::cout, nullptr, false, request.bytes, ReportSize);
         start = NowMs();
     }
+    HeldHandle held;
     const unsigned tries = std::max(retries, 1u);
     int sent = 0;
     for (unsigned i = 0;; ++i) {
-        sent = SendData(static_cast<const uint8_t*>(data), size, 1, true);
+        sent = SendData(held, static_cast<const uint8_t*>(data), size, 1, true);
         if (sent > 0)
             break;
         if (!(sent == LIBUSB_ERROR_NO_DEVICE && _state == ModuleState::LeavingBootLoader))
@@ -604,9 +633,10 @@ int Module::SendAndLogAck(const void* data, unsigned size, std::vector<uint8_t>&
     unsigned reads = 0;
     while (reads < tries) {
         ++reads;
-        const int result = ReadData(reply, AnswerTimeoutMs, 1, true);
+        const int result = ReadData(held, reply, AnswerTimeoutMs, 1, true);
         if (result > 0 && reply[0] != Notification) {
-            SuccessTrace(reply, start);
+            if (verbose)
+                SuccessTrace(reply, start);
             return sent;
         }
         if (result > 0) {
@@ -618,7 +648,7 @@ int Module::SendAndLogAck(const void* data, unsigned size, std::vector<uint8_t>&
         if (Ended(result))
             break;
     }
-    FailureReport(request.bytes, reads, last);
+    FailureReport(data, size, reads, last);
     return last;
 }
 
@@ -628,18 +658,19 @@ int Module::MultipleSendAndLogAck(const void* data, unsigned size, std::vector<u
     if (data == nullptr)
         return LIBUSB_ERROR_INVALID_PARAM;
     reply.reserve(ReportSize);
-    const Report request(data, size);
     long long start = 0;
     if (verbose) {
+        const Report request(data, size);
         Log(std::cout, nullptr, false, request.bytes, ReportSize);
         start = NowMs();
     }
+    HeldHandle held;
     const unsigned tries = std::max(retries, 1u);
     int last = 0;
     unsigned i = 0;
     while (i < tries) {
         const unsigned attempt = i++;
-        const int sent = SendData(static_cast<const uint8_t*>(data), size, 1, true);
+        const int sent = SendData(held, static_cast<const uint8_t*>(data), size, 1, true);
         if (sent <= 0) {
             Pause(pause);
             if (!(sent == LIBUSB_ERROR_NO_DEVICE && _state == ModuleState::LeavingBootLoader))
@@ -649,9 +680,10 @@ int Module::MultipleSendAndLogAck(const void* data, unsigned size, std::vector<u
                 break;
             continue;
         }
-        const int result = ReadData(reply, AnswerTimeoutMs, 1, true);
+        const int result = ReadData(held, reply, AnswerTimeoutMs, 1, true);
         if (result > 0 && reply[0] != Notification) {
-            SuccessTrace(reply, start);
+            if (verbose)
+                SuccessTrace(reply, start);
             return sent;
         }
         if (result > 0) {
@@ -665,7 +697,7 @@ int Module::MultipleSendAndLogAck(const void* data, unsigned size, std::vector<u
         if (Ended(result))
             break;
     }
-    FailureReport(request.bytes, i, last);
+    FailureReport(data, size, i, last);
     return last;
 }
 

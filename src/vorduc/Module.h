@@ -122,11 +122,23 @@ public:
     std::function<void(Module&, int, KeyState)> _onButtonPressed;
 
 private:
+    // One exchange's copy of the shared handle, kept across its send and reads and taken
+    // again only when the handle has been swapped since.
+    struct HeldHandle
+    {
+        std::shared_ptr<UsbHandle> handle;
+        uint64_t swaps = 0;
+        bool taken = false;
+    };
+
     std::shared_ptr<UsbHandle> TakeHandle() const;
+    const std::shared_ptr<UsbHandle>& Hold(HeldHandle& held) const;
     void SetHandle(std::shared_ptr<UsbHandle> handle);
+    int SendData(HeldHandle& held, const uint8_t* data, unsigned size, int attempts, bool moduleFrame);
+    int ReadData(HeldHandle& held, std::vector<uint8_t>& reply, int timeout, int attempts, bool moduleFrame);
     int Transfer(unsigned char endpoint, uint8_t* data, int length, int* transferred, unsigned timeoutMs);
     bool Ended(int result) const;
-    void FailureReport(const uint8_t* request, unsigned tries, int result) const;
+    void FailureReport(const void* request, unsigned size, unsigned tries, int result) const;
     void SuccessTrace(const std::vector<uint8_t>& reply, long long start) const;
     void ResetIntoBootLoader();
     // The firmware checks' report of a device CRC against the expected one.
@@ -137,6 +149,8 @@ private:
     std::shared_ptr<IUsbLibrary> _usb;
     mutable std::mutex _handleLock;
     std::shared_ptr<UsbHandle> _handle;
+    // Counts the swaps of `_handle`; changed under `_handleLock`.
+    std::atomic<uint64_t> _handleSwaps{0};
     const std::atomic<bool>& _stop;
     std::atomic<bool> _disconnected{false};
     ModuleMode _mode;

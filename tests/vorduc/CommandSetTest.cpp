@@ -205,6 +205,28 @@ TEST_F(CommandSetTest, FlashReadOf4096BytesIs69BlocksFromTheFlash)
     EXPECT_THAT(::testing::internal::GetCapturedStdout(), HasSubstr("<> offset 100 is "));
 }
 
+// Catches a block answer overwritten by what a block callback asks through the same object.
+TEST_F(CommandSetTest, ABlockCallbackMayUseTheSameFlash)
+{
+    Module& m = Make();
+    for (std::size_t i = 0; i < 4096; ++i)
+        usb->flash[5 * 4096 + i] = static_cast<uint8_t>(i * 7);
+    Flash flash(m);
+    std::vector<uint8_t> out(300);
+    std::vector<uint16_t> positions;
+    const int received = flash.Read(5, 0, 300, [&](uint16_t position, const std::vector<uint8_t>& answer) {
+        EXPECT_EQ(0x1234, flash.GetCrc(9));
+        const uint8_t data[4] = {};
+        EXPECT_EQ(4, flash.WriteBlock(6, position, data, 4));
+        positions.push_back(position);
+        std::copy(answer.begin() + 3, answer.end(), out.begin() + position);
+        return true;
+    });
+    EXPECT_EQ(300, received);
+    EXPECT_THAT(positions, ElementsAre(0, 60, 120, 180, 240));
+    EXPECT_TRUE(std::equal(out.begin(), out.end(), usb->flash.begin() + 5 * 4096));
+}
+
 TEST_F(CommandSetTest, FlashReadBeginsByStoppingNotificationsAndFlushing)
 {
     Module& m = Make();

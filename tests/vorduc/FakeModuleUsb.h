@@ -133,6 +133,8 @@ public:
     bool bootLoader = false;
     SimulatedBootLoader boot;
     bool jumped = false;
+    // Runs after each recorded request, outside the stand-in's lock (a hot-plug callback's place).
+    std::function<void()> afterSend;
 
     int Init(libusb_context**) override { return 0; }
     void Exit(libusb_context*) override {}
@@ -211,6 +213,10 @@ public:
             }
             *transferred = length;
             _arrived.notify_all();
+            if (afterSend) {
+                lock.unlock();
+                afterSend();
+            }
             return 0;
         }
         ++_readCount;

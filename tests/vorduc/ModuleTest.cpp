@@ -221,6 +221,32 @@ TEST_F(ModuleTest, FailedSendsAreRetriedUntilTheCountIsUsed)
     EXPECT_THAT(::testing::internal::GetCapturedStdout(), HasSubstr("code:-9"));
 }
 
+// Catches an exchange that reads its answer through a handle swapped away after its request.
+TEST_F(ModuleTest, AHandleSwappedAfterTheRequestIsNotReadFrom)
+{
+    Module& m = Make();
+    const uint8_t request[] = {6, 4, 0};
+    Bytes reply;
+    for (const bool multiple : {false, true}) {
+        SCOPED_TRACE(multiple);
+        libusb_device_handle* raw = nullptr;
+        ASSERT_EQ(0, usb->Open(usb->Device(), &raw));
+        ::testing::internal::CaptureStderr();
+        ASSERT_TRUE(m.Connect(DevireController::Vorduc::UsbHandle(usb, raw), 5));
+        ::testing::internal::GetCapturedStderr();
+        usb->afterSend = [&m] { m.Disconnect(); };
+        const int reads = usb->ReadCount();
+        ::testing::internal::CaptureStdout();
+        const int result = multiple ? m.MultipleSendAndLogAck(request, 3, reply, 0xFFFFFFFF, 0)
+                                    : m.SendAndLogAck(request, 3, reply, 0xFFFFFFFF, 0);
+        ::testing::internal::GetCapturedStdout();
+        usb->afterSend = nullptr;
+        EXPECT_EQ(LIBUSB_ERROR_INVALID_PARAM, result);
+        EXPECT_EQ(reads, usb->ReadCount());
+        EXPECT_EQ(0, usb->OpenHandles());
+    }
+}
+
 TEST_F(ModuleTest, AGoneDeviceEndsTheEndlessRetryLoops)
 {
     Module& m = Make();
