@@ -31,7 +31,7 @@ using ::testing::Not;
 using Bytes = std::vector<uint8_t>;
 
 // Local time is UTC, the working directory a folder of its own; the switches are put back.
-class ApplicationFlashReadTest : public ::testing::Test
+class ApplicationFlashReadTest : public ::testing::Test, public CapturedStreams
 {
 protected:
     void SetUp() override
@@ -64,27 +64,9 @@ protected:
         std::copy(data, data + size, usb.flash.begin() + static_cast<long>(sector * 4096));
     }
 
-    template <typename Action>
-    void Capture(Action action)
-    {
-        ::testing::internal::CaptureStdout();
-        ::testing::internal::CaptureStderr();
-        try {
-            action();
-        } catch (...) {
-            out = ::testing::internal::GetCapturedStdout();
-            err = ::testing::internal::GetCapturedStderr();
-            throw;
-        }
-        out = ::testing::internal::GetCapturedStdout();
-        err = ::testing::internal::GetCapturedStderr();
-    }
-
     TemporaryFolder folder{"vorduc-flash-read"};
     FlashApplication modules;
     DevireController::Vorduc::Application& app = modules.application;
-    std::string out;
-    std::string err;
 
 private:
     std::filesystem::path _cwd;

@@ -33,7 +33,7 @@ using ::testing::Not;
 using Bytes = std::vector<uint8_t>;
 
 // Local time is UTC, the working directory a folder of its own; the switches are put back.
-class ApplicationFlashTest : public ::testing::Test
+class ApplicationFlashTest : public ::testing::Test, public CapturedStreams
 {
 protected:
     void SetUp() override
@@ -85,28 +85,9 @@ protected:
         return Bytes(begin, begin + static_cast<long>(size));
     }
 
-    // Runs the action with both output streams captured.
-    template <typename Action>
-    void Capture(Action action)
-    {
-        ::testing::internal::CaptureStdout();
-        ::testing::internal::CaptureStderr();
-        try {
-            action();
-        } catch (...) {
-            out = ::testing::internal::GetCapturedStdout();
-            err = ::testing::internal::GetCapturedStderr();
-            throw;
-        }
-        out = ::testing::internal::GetCapturedStdout();
-        err = ::testing::internal::GetCapturedStderr();
-    }
-
     TemporaryFolder folder{"vorduc-flash-write"};
     FlashApplication modules;
     DevireController::Vorduc::Application& app = modules.application;
-    std::string out;
-    std::string err;
 
 private:
     std::filesystem::path _cwd;

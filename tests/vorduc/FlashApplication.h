@@ -7,8 +7,11 @@
 #include "vorduc/Application.h"
 #include "vorduc/Module.h"
 
+#include <gtest/gtest.h>
+
 #include <cstdio>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace Oru::Testing {
@@ -53,6 +56,29 @@ public:
     DevireController::Vorduc::Application application;
     std::vector<std::shared_ptr<DevireController::Vorduc::Module>> modules;
     std::vector<std::shared_ptr<FakeModuleUsb>> usbs;
+};
+
+// Both output streams of an action, kept when it throws too.
+struct CapturedStreams
+{
+    template <typename Action>
+    void Capture(Action action)
+    {
+        ::testing::internal::CaptureStdout();
+        ::testing::internal::CaptureStderr();
+        try {
+            action();
+        } catch (...) {
+            out = ::testing::internal::GetCapturedStdout();
+            err = ::testing::internal::GetCapturedStderr();
+            throw;
+        }
+        out = ::testing::internal::GetCapturedStdout();
+        err = ::testing::internal::GetCapturedStderr();
+    }
+
+    std::string out;
+    std::string err;
 };
 
 } // namespace Oru::Testing
