@@ -589,6 +589,22 @@ void Module::FailureReport(const void* request, unsigned size, unsigned tries, i
     verbose = old;
 }
 
+long long Module::RequestTrace(const void* data, unsigned size) const
+{
+    if (!verbose)
+        return 0;
+    const Report request(data, size);
+    Log(std::cout, nullptr, false, request.bytes, ReportSize);
+    return NowMs();
+}
+
+void Module::SendFailureTrace(int result, unsigned attempt) const
+{
+    // A module leaving its boot loader is expected to be gone.
+    if (!(result == LIBUSB_ERROR_NO_DEVICE && _state == ModuleState::LeavingBootLoader))
+        LogId(std::cout) << " SendData failed " << attempt << '\n';
+}
+
 void Module::SuccessTrace(const std::vector<uint8_t>& reply, long long start) const
 {
     if (!verbose)
@@ -610,12 +626,7 @@ int Module::SendAndLogAck(const void* data, unsigned size, std::vector<uint8_t>&
     if (data == nullptr)
         return LIBUSB_ERROR_INVALID_PARAM;
     reply.reserve(ReportSize);
-    long long start = 0;
-    if (verbose) {
-        const Report request(data, size);
-        Log(std::cout, nullptr, false, request.bytes, ReportSize);
-        start = NowMs();
-    }
+    const long long start = RequestTrace(data, size);
     HeldHandle held;
     const unsigned tries = std::max(retries, 1u);
     int sent = 0;
@@ -623,8 +634,7 @@ int Module::SendAndLogAck(const void* data, unsigned size, std::vector<uint8_t>&
         sent = SendData(held, static_cast<const uint8_t*>(data), size, 1, true);
         if (sent > 0)
             break;
-        if (!(sent == LIBUSB_ERROR_NO_DEVICE && _state == ModuleState::LeavingBootLoader))
-            LogId(std::cout) << " SendData failed " << i << '\n';
+        SendFailureTrace(sent, i);
         Pause(pause);
         if (i + 1 >= tries || Ended(sent))
             return sent;
@@ -658,12 +668,7 @@ int Module::MultipleSendAndLogAck(const void* data, unsigned size, std::vector<u
     if (data == nullptr)
         return LIBUSB_ERROR_INVALID_PARAM;
     reply.reserve(ReportSize);
-    long long start = 0;
-    if (verbose) {
-        const Report request(data, size);
-        Log(std::cout, nullptr, false, request.bytes, ReportSize);
-        start = NowMs();
-    }
+    const long long start = RequestTrace(data, size);
     HeldHandle held;
     const unsigned tries = std::max(retries, 1u);
     int last = 0;
@@ -673,8 +678,7 @@ int Module::MultipleSendAndLogAck(const void* data, unsigned size, std::vector<u
         const int sent = SendData(held, static_cast<const uint8_t*>(data), size, 1, true);
         if (sent <= 0) {
             Pause(pause);
-            if (!(sent == LIBUSB_ERROR_NO_DEVICE && _state == ModuleState::LeavingBootLoader))
-                LogId(std::cout) << " SendData failed " << attempt << '\n';
+            SendFailureTrace(sent, attempt);
             last = sent;
             if (Ended(sent))
                 break;

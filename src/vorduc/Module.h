@@ -139,6 +139,9 @@ private:
     int Transfer(unsigned char endpoint, uint8_t* data, int length, int* transferred, unsigned timeoutMs);
     bool Ended(int result) const;
     void FailureReport(const void* request, unsigned size, unsigned tries, int result) const;
+    // With `verbose`, the request as a whole report; the time it left, for the answer's trace.
+    long long RequestTrace(const void* data, unsigned size) const;
+    void SendFailureTrace(int result, unsigned attempt) const;
     void SuccessTrace(const std::vector<uint8_t>& reply, long long start) const;
     void ResetIntoBootLoader();
     // The firmware checks' report of a device CRC against the expected one.
