@@ -43,6 +43,7 @@ TestDriver::~TestDriver()
 void TestDriver::Initialize()
 {
     ORU_LOG_TRACE(_logger, "TestDriver::Initializing");
+    _finalized = false;
     StartWebSocket();
     // An empty weak handle is expired: not owned by a shared handle.
     if (!weak_from_this().expired())
@@ -82,6 +83,8 @@ bool TestDriver::OnClientData(Communication::IConnection& connection, int /*bits
 
 void TestDriver::Finalize()
 {
+    if (_finalized.exchange(true))
+        return;
     ORU_LOG_DEBUG(_logger, "TestDriver::Finalizing");
     _server.RemoveWebSocketHandler(_prefix + EventsUri);
     _operation.Remove(_server, _prefix + InputUri);

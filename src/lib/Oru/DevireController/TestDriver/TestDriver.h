@@ -7,6 +7,7 @@
 #include "Oru/DevireController/TestDriver/Operations/ButtonPrinter.h"
 #include "Oru/DevireController/TestDriver/Operations/InputOperation.h"
 
+#include <atomic>
 #include <cstddef>
 #include <memory>
 #include <string>
@@ -70,6 +71,10 @@ private:
     // that documents written at once keep their own counters.
     const ButtonPrinter _printer;
     InputOperation _operation;
+    // Set by the first Finalize after an Initialize. The controller finalises a driver it
+    // stops, and a request still running may destroy it after a new driver took its routes:
+    // the destructor's Finalize must not remove them.
+    std::atomic<bool> _finalized{false};
 };
 
 } // namespace Oru::DevireController

@@ -110,6 +110,20 @@ TEST_F(TestDriverTest, InitializeRegistersWhatFinalizeRemoves)
     EXPECT_FALSE(s.server->HasWebSocket(Events.c_str()));
 }
 
+// A driver stopped and destroyed only after its successor took the routes (a request
+// still held it) leaves the successor's routes in place.
+TEST_F(TestDriverTest, AFinalisedDriverDestroyedLaterKeepsItsSuccessorsRoutes)
+{
+    std::shared_ptr<TestDriver> old = MakeDriver();
+    old->Initialize();
+    old->Finalize();
+    driver = MakeDriver();
+    driver->Initialize();
+    old.reset();
+    EXPECT_TRUE(s.server->HasWebSocket(Events.c_str()));
+    EXPECT_TRUE(s.server->HasCommand("/controller/input/key"));
+}
+
 TEST_F(TestDriverTest, InjectedKeyIsReportedOnTheEventSocket)
 {
     driver = MakeDriver();
