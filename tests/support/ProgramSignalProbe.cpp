@@ -4,6 +4,8 @@
 //   OruProgramSignalProbe ignored FOLDER       SIGINT ignored before the installation; raises SIGINT
 //   OruProgramSignalProbe default FOLDER       raises SIGINT
 //   OruProgramSignalProbe deep N FOLDER        raises SIGTERM N calls deep
+//   OruProgramSignalProbe concurrent N FOLDER  the earlier SIGINT handler counts; N threads send SIGINT to
+//                                              themselves 20 times each at once; prints "CALLED n"
 //   OruProgramSignalProbe unconfigured FOLDER  logging not configured (its folder set); raises SIGTERM
 //
 // FOLDER/config/probe-log.cfg is the log configuration (the test writes it). The
@@ -13,12 +15,16 @@
 
 #include <log4cplus/initializer.h>
 
+#include <pthread.h>
 #include <signal.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <thread>
+#include <vector>
 
 // Not a tail call: the frame of each level stays on the stack while the signal is raised.
 // Outside the unnamed namespace, so that its exported symbol names the frames.
@@ -35,6 +41,32 @@ __attribute__((noinline)) int RaiseNested(int levels)
 namespace {
 
 const char* const ConfigFile = "probe-log.cfg";
+
+// Lock-free, so that the handlers may count.
+std::atomic<int> Called{0};
+
+void CountingHandler(int)
+{
+    Called.fetch_add(1);
+}
+
+// The threads start together, so that their handlers run at the same time.
+void RaiseFromThreads(int threads)
+{
+    std::atomic<int> waiting{threads};
+    std::vector<std::thread> raisers;
+    for (int index = 0; index < threads; ++index)
+        raisers.emplace_back([&waiting] {
+            waiting.fetch_sub(1);
+            while (waiting.load() > 0) {
+            }
+            for (int round = 0; round < 20; ++round)
+                pthread_kill(pthread_self(), SIGINT);
+        });
+    for (auto& raiser : raisers)
+        raiser.join();
+    std::printf("CALLED %d\n", Called.load());
+}
 
 void PreviousHandler(int signal)
 {
@@ -71,6 +103,11 @@ int main(int argc, char** argv)
         earlier.sa_handler = &PreviousHandler;
         sigemptyset(&earlier.sa_mask);
         sigaction(SIGINT, &earlier, nullptr);
+    } else if (mode == "concurrent") {
+        struct sigaction earlier {};
+        earlier.sa_handler = &CountingHandler;
+        sigemptyset(&earlier.sa_mask);
+        sigaction(SIGINT, &earlier, nullptr);
     } else if (mode == "ignored") {
         signal(SIGINT, SIG_IGN);
     }
@@ -83,6 +120,8 @@ int main(int argc, char** argv)
         raise(SIGINT);
     } else if (mode == "deep" && argc == 4) {
         RaiseNested(std::atoi(argv[2]));
+    } else if (mode == "concurrent" && argc == 4) {
+        RaiseFromThreads(std::atoi(argv[2]));
     } else if (mode == "unconfigured") {
         raise(SIGTERM);
     } else {

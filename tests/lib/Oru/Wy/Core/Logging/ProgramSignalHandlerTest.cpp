@@ -114,6 +114,16 @@ TEST_F(ProgramSignalHandlerTest, ADeepStackGivesTheThousandInnermostFrames)
     EXPECT_THAT(lines.front(), HasSubstr("RaiseNested"));
 }
 
+// Handlers on several threads at once share the frame buffer one at a time: every signal
+// reaches the earlier handler and the process goes on.
+TEST_F(ProgramSignalHandlerTest, SignalsOnSeveralThreadsAtOnceAllReachTheEarlierHandler)
+{
+    const auto run = Run({"concurrent", "4"});
+    EXPECT_TRUE(Exited(run)) << run.error;
+    EXPECT_EQ(run.output, "CALLED 80\nSURVIVED\n");
+    EXPECT_THAT(Log(), ::testing::StartsWith("Signal received: SIGINT \nCall default handler\n"));
+}
+
 // Before logging exists the messages are skipped, but the signal still ends the process
 // and the restart of the logging still reads the program's file.
 TEST_F(ProgramSignalHandlerTest, ASignalBeforeLoggingStillEndsTheProcessByIt)
