@@ -35,6 +35,8 @@ class BreloProgramTest : public ::testing::Test
 protected:
     void SetUp() override
     {
+        // The program's /tmp as on a real machine: open to everyone, with the sticky bit.
+        chmod(Root().c_str(), 01777);
         for (const char* folder : {"config", "bin", "etc-upper", "etc-work", "var-upper/brelo", "var-work",
                                    "share-upper/config", "share-work", "media/sdcard/brelo", "source", "pkgs",
                                    "installed"})
@@ -184,6 +186,18 @@ TEST_F(BreloProgramTest, TheVersionOptionAndAnUndeclaredOption)
     const auto bogus = Run({"--bogus", "update"});
     EXPECT_EQ(ExitCode(bogus), 1);
     EXPECT_THAT(bogus.error, HasSubstr("bogus"));
+}
+
+// A /tmp that others may write without the sticky bit would let them replace the
+// package tool's folder: every run is refused, with the reason on standard error.
+TEST_F(BreloProgramTest, ATmpOpenToOthersWithoutTheStickyBitIsRefusedWithItsReason)
+{
+    chmod(Root().c_str(), 0777);
+    const auto run = Run({"--version"});
+    EXPECT_EQ(ExitCode(run), 255);
+    EXPECT_EQ(run.output, "");
+    EXPECT_EQ(run.error, "Unable to lock the package tool's folder : /tmp is open to group or others\n");
+    EXPECT_THAT(Log(), HasSubstr("Refused lock /tmp/brelo/lock : /tmp is open to group or others"));
 }
 
 TEST_F(BreloProgramTest, InstallNeedsExactlyOnePackageAndBothCommandsShowTheirHelp)
