@@ -254,6 +254,74 @@ TEST_F(BreloProgramTest, AMissingPackageFileAndAnUnsupportedScheme)
     EXPECT_THAT(Log(), HasSubstr("ftp is not supported"));
 }
 
+struct SpecialFileCase
+{
+    const char* name;
+    // Where the FIFO stands, under the test's folder (the program's /tmp) or its /media.
+    const char* fifo;
+    std::vector<std::string> words;
+    int status;
+    std::vector<std::string> errors;
+    const char* output;
+};
+
+class BreloSpecialFileTest : public BreloProgramTest, public ::testing::WithParamInterface<SpecialFileCase>
+{
+};
+
+// A FIFO given as outside input blocked the run for good: it is refused as not a
+// regular file, and the run goes on or ends as for a missing file.
+TEST_P(BreloSpecialFileTest, AFifoIsRefusedAsNotARegularFile)
+{
+    const fs::path curl = Root() / "bin" / "curl";
+    std::ofstream(curl) << "#!/bin/sh\nexit 7\n";
+    fs::permissions(curl, fs::perms::owner_all);
+    fs::create_directories(Root() / "media" / "sda1");
+    WriteCatalogue(Root() / "media" / "sda1", "app", "1.3");
+    if (std::string(GetParam().name) != "SourceList")
+        WriteSdCardSources("file:///tmp/source");
+    const fs::path fifo = Root() / GetParam().fifo;
+    fs::remove(fifo);
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+
+    const auto run = Oru::Testing::RunWithPrivateMounts("/bin/sh", ShellWords(GetParam().words), Mounts(),
+                                                        std::string(), std::chrono::seconds(10), Environment());
+    ASSERT_TRUE(run.status.has_value()) << "still running after 10 s";
+    EXPECT_EQ(ExitCode(run), GetParam().status) << run.error;
+    for (const std::string& error : GetParam().errors)
+        EXPECT_THAT(run.error, HasSubstr(error));
+    EXPECT_EQ(run.output, GetParam().output);
+    EXPECT_TRUE(fs::is_fifo(fifo));
+    EXPECT_FALSE(fs::exists(Root() / "var-upper" / "brelo" / "app"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Fifos, BreloSpecialFileTest,
+    ::testing::Values(
+        SpecialFileCase{"PackageFile",
+                        "pkgs/app.brelo",
+                        {"install", "/tmp/pkgs/app.brelo"},
+                        255,
+                        // The folder part of the typed path keeps its slash.
+                        {"Fail to download file /tmp/pkgs//app.brelo : not a regular file\n",
+                         "Downloading of /tmp/pkgs/app.brelo failed\n"},
+                        "Installing /tmp/pkgs/app.brelo\n"},
+        SpecialFileCase{"Catalogue",
+                        "source/repository.json",
+                        {"version", "app", "--available"},
+                        255,
+                        {"Fail to download file /tmp/source/repository.json : not a regular file\n",
+                         "Invalid package app\n"},
+                        ""},
+        SpecialFileCase{"SourceList",
+                        "media/sdcard/brelo/uris.json",
+                        {"version", "app", "--available"},
+                        0,
+                        {"/media/sdcard/brelo/uris.json is not a regular file\n",
+                         "Could not use uris file from SD-card: Try the one from memory\n"},
+                        "1.3\n"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(BreloProgramTest, UpdatesFromTheSdCardsFileSourceThenFindsEverythingUpToDate)
 {
     WriteRecord("app", "1.2");

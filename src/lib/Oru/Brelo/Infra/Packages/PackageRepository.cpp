@@ -12,6 +12,7 @@
 #include "Oru/Wy/Core/Serialization/Json/ISerializedObjectsFactory.h"
 #include "Oru/Wy/Qt/Core/Files/ITextFile.h"
 #include "Oru/Wy/Qt/Core/Files/ITextFileFactory.h"
+#include "Oru/Wy/Qt/Core/Files/PrivateFiles.h"
 
 #include <QVersionNumber>
 
@@ -71,8 +72,9 @@ void PackageRepository::Sync()
 {
     if (!_downloadMethod.Download(CatalogueFileName))
         return;
+    // Read only when it is a regular file, so that a FIFO fetched in its place cannot block the run.
     const std::string text =
-        _textFileFactory.Create(_downloadDirectory.Path(CatalogueFileName).toStdString())->Read();
+        Oru::Wy::Qt::Core::ReadRegularFile(_downloadDirectory.Path(CatalogueFileName).toStdString());
     const auto catalogue = _objectsFactory.CreateList(text);
     for (int index = 0; index < catalogue->Count(); ++index) {
         const auto element = catalogue->GetObject(index);
