@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 
 #include <chrono>
@@ -115,6 +116,17 @@ protected:
         fs::create_directories(Root() / "installed" / name);
         const std::string metadata = "{\"name\":\"" + name + "\",\"version\":\"" + version +
                                      "\",\"install_dir\":\"/tmp/installed/" + name + "\"}";
+        Oru::Testing::MakeArchive(file, Root() / "stage-package",
+                                  Oru::Testing::PackageMembers(metadata, Oru::Testing::ReadBytes(data),
+                                                               "/tmp/scripts.trace"));
+    }
+
+    // A package file whose data archive is `data`, installed into /tmp/installed/<folder>.
+    void MakePackageOf(const fs::path& file, const std::string& name, const fs::path& data,
+                       const std::string& folder) const
+    {
+        const std::string metadata = "{\"name\":\"" + name + "\",\"version\":\"1.0\",\"install_dir\":\"/tmp/installed/" +
+                                     folder + "\"}";
         Oru::Testing::MakeArchive(file, Root() / "stage-package",
                                   Oru::Testing::PackageMembers(metadata, Oru::Testing::ReadBytes(data),
                                                                "/tmp/scripts.trace"));
@@ -238,6 +250,76 @@ TEST_F(BreloProgramTest, InstallsAPackageFileByPathAndRecordsIt)
     EXPECT_EQ(version.output, "1.3\n");
     // Nothing on the way reached the workstation.
     EXPECT_FALSE(fs::exists(Root() / "ping.args"));
+}
+
+// A link that an earlier package left in the install folder led a later package's
+// member outside it.
+TEST_F(BreloProgramTest, ALinkLeftByAnEarlierPackageIsNeverFollowed)
+{
+    fs::create_directories(Root() / "outdir");
+    const fs::path stage = Root() / "stage-a";
+    fs::create_directories(stage);
+    fs::create_directory_symlink("/tmp/outdir", stage / "link");
+    Oru::Testing::PackFolder(Root() / "a-data.tar.gz", stage, {"link"});
+    MakePackageOf(Root() / "pkgs" / "a.brelo", "a", Root() / "a-data.tar.gz", "app");
+    Oru::Testing::MakeArchive(Root() / "b-data.tar.gz", Root() / "stage-b",
+                              {{"inside.txt", "b"}, {"link/OUTSIDE-2", "outside"}});
+    MakePackageOf(Root() / "pkgs" / "b.brelo", "b", Root() / "b-data.tar.gz", "app");
+
+    const auto first = Run({"install", "/tmp/pkgs/a.brelo"});
+    EXPECT_EQ(ExitCode(first), 0) << first.error;
+    EXPECT_EQ(fs::read_symlink(Root() / "installed" / "app" / "link"), "/tmp/outdir");
+
+    const auto second = Run({"install", "/tmp/pkgs/b.brelo"});
+    EXPECT_EQ(ExitCode(second), 255);
+    EXPECT_THAT(second.error, HasSubstr("Refused member link/OUTSIDE-2 of /tmp/brelo/work/data.tar.gz : "
+                                        "/tmp/installed/app/link is a link\n"));
+    EXPECT_THAT(second.error, HasSubstr("Installation of /tmp/pkgs/b.brelo 1.0 failed\n"));
+    EXPECT_FALSE(fs::exists(Root() / "outdir" / "OUTSIDE-2"));
+    EXPECT_FALSE(fs::exists(Root() / "installed" / "app" / "inside.txt"));
+    EXPECT_FALSE(fs::exists(Root() / "var-upper" / "brelo" / "b"));
+}
+
+// A package's data placed device nodes, FIFOs and set-user-ID files as they were.
+TEST_F(BreloProgramTest, DeviceNodesAndFifosAreRefusedAndSetIdBitsCleared)
+{
+    const fs::path stage = Root() / "stage-special";
+    fs::create_directories(stage);
+    ASSERT_EQ(mknod((stage / "mem").c_str(), S_IFCHR | 0666, makedev(1, 1)), 0);
+    ASSERT_EQ(mkfifo((stage / "fifo").c_str(), 0666), 0);
+    fs::copy_file("/bin/sh", stage / "rootshell");
+    chmod((stage / "rootshell").c_str(), 04755);
+    Oru::Testing::PackFolder(Root() / "special.tar.gz", stage, {"mem", "fifo", "rootshell"});
+    MakePackageOf(Root() / "pkgs" / "special.brelo", "special", Root() / "special.tar.gz", "special");
+
+    const auto refused = Run({"install", "/tmp/pkgs/special.brelo"});
+    EXPECT_EQ(ExitCode(refused), 255);
+    EXPECT_THAT(refused.error, testing::ContainsRegex("Refused member (mem|fifo) of /tmp/brelo/work/data.tar.gz : "
+                                                      "(a device node|a FIFO)\n"));
+    EXPECT_TRUE(fs::is_empty(Root() / "installed" / "special"));
+    EXPECT_FALSE(fs::exists(Root() / "var-upper" / "brelo" / "special"));
+
+    fs::remove(stage / "mem");
+    fs::remove(stage / "fifo");
+    Oru::Testing::PackFolder(Root() / "special.tar.gz", stage, {"rootshell"});
+    MakePackageOf(Root() / "pkgs" / "special.brelo", "special", Root() / "special.tar.gz", "special");
+    const auto installed = Run({"install", "/tmp/pkgs/special.brelo"});
+    EXPECT_EQ(ExitCode(installed), 0) << installed.error;
+    struct stat status {};
+    ASSERT_EQ(lstat((Root() / "installed" / "special" / "rootshell").c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 07777, 0755u);
+}
+
+// An install folder that does not exist: the pre-install script ran, then the data failed.
+TEST_F(BreloProgramTest, AMissingInstallFolderIsMade)
+{
+    Oru::Testing::MakeArchive(Root() / "data.tar.gz", Root() / "stage-data", {{"data.txt", "fresh\n"}});
+    MakePackageOf(Root() / "pkgs" / "fresh.brelo", "fresh", Root() / "data.tar.gz", "deep/fresh");
+    const auto run = Run({"install", "/tmp/pkgs/fresh.brelo"});
+    EXPECT_EQ(ExitCode(run), 0) << run.error;
+    EXPECT_EQ(Oru::Testing::ReadBytes(Root() / "installed" / "deep" / "fresh" / "data.txt"), "fresh\n");
+    EXPECT_EQ(fs::status(Root() / "installed" / "deep").permissions() & fs::perms::all, fs::perms(0755));
+    EXPECT_EQ(Oru::Testing::ReadBytes(Root() / "scripts.trace"), "pre\npost\n");
 }
 
 TEST_F(BreloProgramTest, AMissingPackageFileAndAnUnsupportedScheme)
