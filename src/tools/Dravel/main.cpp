@@ -8,12 +8,16 @@
 #include <QDir>
 #include <QFileSelector>
 #include <QGuiApplication>
+#include <QLoggingCategory>
 #include <QQmlContext>
 #include <QQmlEngine>
 #include <QQmlFileSelector>
 #include <QQuickView>
 #include <QStringListModel>
 #include <QtGlobal>
+#ifdef ORU_DRAVEL_WEBVIEW
+#include <QtWebView>
+#endif
 
 #include <iostream>
 #include <memory>
@@ -67,6 +71,17 @@ int main(int argc, char** argv)
         return ShowUsage();
     }
 
+    const bool webPage = files.Images().isEmpty() && Oru::Viewer::Infrastructure::IsHtml(files.SourceFile());
+#ifdef ORU_DRAVEL_WEBVIEW
+    // The web view's back end must set itself up before the application object exists.
+    if (webPage)
+        QtWebView::initialize();
+#endif
+
+    // The console lines of a page's scripts come as Qt messages of the category "js",
+    // which shows only warnings by default; QT_LOGGING_RULES still overrides this.
+    QLoggingCategory::setFilterRules(QStringLiteral("js=true"));
+
     QGuiApplication application(argc, argv);
     if (!options.IsMouse())
         QGuiApplication::setOverrideCursor(QCursor(Qt::BlankCursor));
@@ -90,7 +105,7 @@ int main(int argc, char** argv)
 
     QString page;
     if (files.Images().isEmpty()) {
-        page = Oru::Viewer::Infrastructure::IsHtml(files.SourceFile()) ? "web" : "image";
+        page = webPage ? "web" : "image";
         const QString source = "file://" + files.SourceFile();
         engine->rootContext()->setContextProperty("_source", source);
         Oru::Viewer::WriteOutput("Loading " + source.toStdString() + "\n");

@@ -10,7 +10,7 @@ using Oru::Testing::QmlProbeRun;
 
 // The first report comes by itself; clicks reach the button by name and by its
 // text; a key goes to the named field; line ends and backslashes survive; an
-// unknown name changes nothing.
+// unknown name changes nothing; a grab shows the window.
 TEST(QmlProbeTest, ReportsClicksAndKeys)
 {
     QmlProbeRun run(ORU_QML_PROBE_TARGET, {});
@@ -29,6 +29,12 @@ TEST(QmlProbeTest, ReportsClicksAndKeys)
     EXPECT_EQ("AB", report["field.text"]);
     EXPECT_EQ("true", report["field.activeFocus"]);
     EXPECT_EQ("A", run.Key("field", "Backspace")["field.text"]) << "a named key";
+
+    // The grab is the window's whole picture, button and all.
+    const QImage grab = run.Grab();
+    ASSERT_FALSE(grab.isNull());
+    EXPECT_EQ(QSize(320, 240), grab.size());
+    EXPECT_NE(grab.pixel(0, 0), grab.pixel(20, 15)) << "the button is not drawn";
 
     ASSERT_EQ(0, kill(run.Pid(), SIGTERM));
     const std::optional<int> status = run.Wait();

@@ -1,17 +1,22 @@
-// The viewer Dravel as a child process in an empty working folder, under the QML probe: usage and parse errors, the images page, a single image, a list file and a web page's console lines.
+// The viewer Dravel as a child process in an empty working folder, under the QML probe: usage and parse errors, the images page, a single image, a list file and a web page.
 #include "support/QmlProbe.h"
 #include "support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
 
+#include <QColor>
+#include <QImage>
 #include <QtGlobal>
 
 #include <signal.h>
 #include <sys/wait.h>
 
+#include <chrono>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <string>
+#include <thread>
 
 using Oru::Testing::QmlProbeRun;
 
@@ -188,17 +193,48 @@ TEST_F(DravelProgramTest, ListFile)
     EXPECT_EQ(0, ExitStatus(*run));
 }
 
-// A folder holding index.HTML: the page's URL and the "+arm" variant of the web page (only the console lines).
-TEST_F(DravelProgramTest, WebPageConsoleLines)
+// A folder holding index.HTML with a green block and a script line: the page's URL, the
+// "+arm" variant of the web page, the block drawn in the window and the script's console
+// line on standard error. WebEngine refuses to run as root with its sandbox on: the test
+// turns the sandbox off, as a user who starts the viewer as root must.
+TEST_F(DravelProgramTest, WebPageIsDrawnAndItsScriptRuns)
 {
-    Text("site/index.HTML", "<html><body>page</body></html>\n");
-    auto run = Start({"site"});
+    Text("site/index.HTML",
+         "<html><body style=\"margin: 0; background: #ffffff\">\n"
+         "<div style=\"position: absolute; left: 100px; top: 80px; width: 200px; height: 120px; "
+         "background: #00c000\"></div>\n"
+         "<script>console.log(\"page script ran\");</script>\n"
+         "</body></html>\n");
+    auto run = std::make_unique<QmlProbeRun>(ORU_DRAVEL, std::vector<std::string>{"site"}, Path(),
+                                             std::vector<std::string>{"QTWEBENGINE_DISABLE_SANDBOX=1"});
+    ASSERT_TRUE(run->Started());
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    const auto waitFor = [&](const std::function<bool()>& done) {
+        while (!done() && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        return done();
+    };
     const std::string expected =
         "Loading file://" + Path("site/index.HTML") + "\nLoading screen qrc:///qml/+arm/web.qml\n";
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (run->Output().size() < expected.size() && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_TRUE(waitFor([&] { return run->Output().size() >= expected.size(); }));
     EXPECT_EQ(expected, run->Output().substr(0, expected.size()));
-    // The web view may have started helper processes in the program's process group.
+    EXPECT_TRUE(waitFor([&] { return run->Error().find("js: page script ran\n") != std::string::npos; }))
+        << run->Error();
+
+    // The block's middle and a point beside it, once the page shows.
+    QImage grab;
+    const auto shown = [&] {
+        grab = run->Grab();
+        return !grab.isNull() && grab.pixelColor(200, 140) == QColor(0x00, 0xc0, 0x00);
+    };
+    EXPECT_TRUE(waitFor(shown)) << "the block is not drawn; the middle shows "
+                                << (grab.isNull() ? std::string("no grab") : grab.pixelColor(200, 140).name().toStdString());
+    if (!grab.isNull()) {
+        EXPECT_EQ(QSize(800, 480), grab.size());
+        EXPECT_EQ(QColor(0xff, 0xff, 0xff), grab.pixelColor(400, 140)) << "the page's background";
+        EXPECT_EQ(QColor(0x00, 0xc0, 0x00), grab.pixelColor(101, 81)) << "the block's corner";
+    }
+    EXPECT_FALSE(run->Wait(std::chrono::milliseconds(0)).has_value()) << run->Error();
+    // The web view's helper processes run in the program's process group.
     kill(-run->Pid(), SIGKILL);
 }
