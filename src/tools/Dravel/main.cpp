@@ -56,6 +56,9 @@ int main(int argc, char** argv)
         files.Fill(folder.filePath(file), QStringLiteral(".png"));
     else
         files.Fill(folder, file, false);
+    for (const QString& problem : files.Problems())
+        std::cerr << problem << "\n";
+    std::cerr << std::flush;
     if (files.Images().isEmpty() && !files.Thumbnails().isEmpty())
         files.UseThumbnailsAsImages();
 

@@ -9,6 +9,7 @@
 #include <QtGlobal>
 
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <chrono>
@@ -191,6 +192,55 @@ TEST_F(DravelProgramTest, ListFile)
     EXPECT_EQ("file://" + Path("show/a.png"), report["image1.source"]);
     run->Click("Quit");
     EXPECT_EQ(0, ExitStatus(*run));
+}
+
+// A list file that is no regular file is never read: a link to /dev/zero (which grew the
+// viewer without end) and a FIFO (which blocked it for good) each give one line naming the
+// file, then the viewer ends as for a missing list file.
+TEST_F(DravelProgramTest, ListFileThatIsNoRegularFile)
+{
+    std::filesystem::create_directories(Path("show"));
+    std::filesystem::create_symlink("/dev/zero", Path("show/zero-list.txt"));
+    ASSERT_EQ(0, mkfifo(Path("show/fifo-list.txt").c_str(), 0600));
+    for (const std::string list : {"show/zero-list.txt", "show/fifo-list.txt"}) {
+        auto run = Start({list});
+        ASSERT_TRUE(run->Started());
+        EXPECT_EQ(255, ExitStatus(*run)) << list;
+        EXPECT_EQ("List file " + Path(list) + " : not a regular file\nFile not found " + list + "\n" + Usage,
+                  run->Error());
+    }
+}
+
+// A series keeps at most three images loaded, whatever its length: 300 images take about
+// what 3 take (each image of the series once cost 0.6 MB more, 175 MB for 300).
+TEST_F(DravelProgramTest, SeriesMemoryDoesNotGrowWithItsLength)
+{
+    const auto peakKb = [this](int images) {
+        const std::string folder = "series" + std::to_string(images);
+        for (int index = 0; index < images; ++index)
+            Image(folder + "/" + std::to_string(index) + ".png");
+        auto run = Start({folder});
+        const QmlProbeRun::Report report = FirstReport(*run);
+        EXPECT_EQ(std::to_string(images), report.count("swipe.count") ? report.at("swipe.count") : "") << run->Error();
+        // Once the first pages have loaded.
+        run->Drag("swipe", -600, 0);
+        std::ifstream status("/proc/" + std::to_string(run->Pid()) + "/status");
+        std::string line;
+        long peak = -1;
+        while (std::getline(status, line)) {
+            if (line.rfind("VmHWM:", 0) == 0)
+                peak = std::stol(line.substr(6));
+        }
+        run->Click("quit");
+        EXPECT_EQ(0, ExitStatus(*run));
+        return peak;
+    };
+    const long few = peakKb(3);
+    const long many = peakKb(300);
+    ASSERT_GT(few, 0);
+    ASSERT_GT(many, 0);
+    // Ten decoded 800 by 480 images would take 15 MB; the series' own entries stay well below.
+    EXPECT_LT(many - few, 24 * 1024) << "3 images: " << few << " kB, 300 images: " << many << " kB";
 }
 
 // A folder holding index.HTML with a green block and a script line: the page's URL, the
