@@ -215,6 +215,9 @@ TEST_F(DravelProgramTest, ListFileThatIsNoRegularFile)
 // what 3 take (each image of the series once cost 0.6 MB more, 175 MB for 300).
 TEST_F(DravelProgramTest, SeriesMemoryDoesNotGrowWithItsLength)
 {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "AddressSanitizer holds freed memory in quarantine: the peak tells nothing of what the viewer keeps";
+#endif
     const auto peakKb = [this](int images) {
         const std::string folder = "series" + std::to_string(images);
         for (int index = 0; index < images; ++index)
