@@ -194,20 +194,29 @@ TEST_F(DravelProgramTest, ListFile)
     EXPECT_EQ(0, ExitStatus(*run));
 }
 
-// A list file that is no regular file is never read: a link to /dev/zero (which grew the
-// viewer without end) and a FIFO (which blocked it for good) each give one line naming the
-// file, then the viewer ends as for a missing list file.
-TEST_F(DravelProgramTest, ListFileThatIsNoRegularFile)
+// Special files are never opened: a list file that links to /dev/zero (which grew the
+// viewer without end), a FIFO as the list file or as the image (which blocked it for
+// good) each give one line naming the file, then the viewer ends as for a missing file.
+TEST_F(DravelProgramTest, SpecialFilesAreNeverOpened)
 {
     std::filesystem::create_directories(Path("show"));
     std::filesystem::create_symlink("/dev/zero", Path("show/zero-list.txt"));
     ASSERT_EQ(0, mkfifo(Path("show/fifo-list.txt").c_str(), 0600));
-    for (const std::string list : {"show/zero-list.txt", "show/fifo-list.txt"}) {
-        auto run = Start({list});
+    ASSERT_EQ(0, mkfifo(Path("show/fifo.png").c_str(), 0600));
+    const struct
+    {
+        std::string argument;
+        std::string problem;
+    } cases[] = {
+        {"show/zero-list.txt", "List file " + Path("show/zero-list.txt") + " : not a regular file\n"},
+        {"show/fifo-list.txt", "List file " + Path("show/fifo-list.txt") + " : not a regular file\n"},
+        {"show/fifo.png", "File " + Path("show/fifo.png") + " : not a regular file\n"},
+    };
+    for (const auto& entry : cases) {
+        auto run = Start({entry.argument});
         ASSERT_TRUE(run->Started());
-        EXPECT_EQ(255, ExitStatus(*run)) << list;
-        EXPECT_EQ("List file " + Path(list) + " : not a regular file\nFile not found " + list + "\n" + Usage,
-                  run->Error());
+        EXPECT_EQ(255, ExitStatus(*run)) << entry.argument;
+        EXPECT_EQ(entry.problem + "File not found " + entry.argument + "\n" + Usage, run->Error());
     }
 }
 

@@ -124,6 +124,28 @@ TEST_F(FilesTest, ListFileThatIsNoRegularFile)
     }
 }
 
+// A FIFO or a device named as the file to show, or by a line of a list file, is never
+// taken (showing it would block the viewer or never end): one problem line each.
+TEST_F(FilesTest, SpecialFilesAreNeverTaken)
+{
+    Make("a.png");
+    const QString fifo = Path("fifo.png");
+    ASSERT_EQ(0, mkfifo(fifo.toLocal8Bit().constData(), 0600));
+    std::filesystem::create_symlink("/dev/zero", Path("zero.png").toStdString());
+    for (const char* name : {"fifo.png", "zero.png"}) {
+        Files files;
+        files.Fill(Dir(), name, false);
+        EXPECT_TRUE(files.SourceFile().isEmpty()) << name;
+        EXPECT_EQ(QStringList({"File " + Path(name) + " : not a regular file"}), files.Problems());
+    }
+
+    Files files;
+    files.Fill(Make("list.txt", "fifo\na\nzero.png\n"), ".png");
+    EXPECT_EQ(QStringList({Url("a.png")}), files.Images());
+    EXPECT_EQ(QStringList({"File " + fifo + " : not a regular file", "File " + Path("zero.png") + " : not a regular file"}),
+              files.Problems());
+}
+
 // A list file beyond the limits: its first lines within them are taken, with one problem
 // line naming the file and the limits; a line that the byte limit cuts is not taken.
 TEST_F(FilesTest, ListFileBeyondTheLimits)

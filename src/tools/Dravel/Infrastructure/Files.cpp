@@ -70,6 +70,18 @@ std::optional<QByteArray> ReadListFile(const QString& path, bool& regular, bool&
     return bytes;
 }
 
+// A FIFO, a device or a socket (also behind a link): opening it to show it would block
+// the viewer or never end.
+bool IsSpecialFile(const QFileInfo& info)
+{
+    return info.exists() && !info.isFile() && !info.isDir();
+}
+
+QString NotRegular(const QFileInfo& info)
+{
+    return "File " + info.absoluteFilePath() + " : not a regular file";
+}
+
 } // namespace
 
 bool IsHtmlSuffix(const QString& suffix)
@@ -99,13 +111,13 @@ void Files::Fill(const QString& listFile, const QString& defaultSuffix)
 {
     bool regular = true;
     bool beyondLimit = false;
-    const std::optional<QByteArray> read = ReadListFile(listFile, regular, beyondLimit);
+    const std::optional<QByteArray> text = ReadListFile(listFile, regular, beyondLimit);
     if (!regular)
         _problems << "List file " + listFile + " : not a regular file";
-    if (!read)
+    if (!text)
         return;
     const QDir folder = QFileInfo(listFile).absoluteDir();
-    QStringList lines = QString::fromLatin1(*read).split('\n', Qt::SkipEmptyParts);
+    QStringList lines = QString::fromLatin1(*text).split('\n', Qt::SkipEmptyParts);
     if (lines.size() > MaxListLines) {
         lines.erase(lines.begin() + MaxListLines, lines.end());
         beyondLimit = true;
@@ -119,7 +131,10 @@ void Files::Fill(const QString& listFile, const QString& defaultSuffix)
         QString path = folder.absoluteFilePath(line);
         if (QFileInfo(path).suffix().isEmpty())
             path += defaultSuffix;
-        if (QFileInfo::exists(path))
+        const QFileInfo entry(path);
+        if (IsSpecialFile(entry))
+            _problems << NotRegular(entry);
+        else if (entry.exists())
             _images << FileScheme + path;
     }
 }
@@ -187,7 +202,9 @@ void Files::Fill(const QDir& dir, const QString& name, bool singleFile)
             current = QFileInfo(dir, name);
         if (current.suffix().isEmpty())
             current = QFileInfo(name + ".html");
-        if (current.exists())
+        if (IsSpecialFile(current))
+            _problems << NotRegular(current);
+        else if (current.exists())
             _sourceFile = current.absoluteFilePath();
     }
 }

@@ -24,10 +24,12 @@ public:
     // Adds the existing files that a list file names, one a line, relative to
     // its folder; a name without suffix gets `defaultSuffix`. A missing or
     // unreadable list file adds nothing; one that is no regular file adds nothing
-    // and one beyond the limits adds its first lines, each with a problem line.
+    // and one beyond the limits adds its first lines, each with a problem line, as
+    // does each line that names a special file (FIFO, device, socket).
     void Fill(const QString& listFile, const QString& defaultSuffix);
     // Searches `dir` for what `name` designates: a file, a folder, a wildcard,
-    // or (empty) the first existing sub-folder of the fixed table.
+    // or (empty) the first existing sub-folder of the fixed table. A special file
+    // (FIFO, device, socket) is never taken, with a problem line.
     void Fill(const QDir& dir, const QString& name, bool singleFile);
 
     const QString& SourceFile() const { return _sourceFile; }
