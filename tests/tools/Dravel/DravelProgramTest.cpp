@@ -268,6 +268,7 @@ TEST_F(DravelProgramTest, WebPageIsDrawnAndItsScriptRuns)
          "<script>console.log(\"page script ran\");</script>\n"
          "</body></html>\n");
     auto run = std::make_unique<QmlProbeRun>(ORU_DRAVEL, std::vector<std::string>{"site"}, Path(),
+                                             std::vector<Oru::Testing::BindMount>{},
                                              std::vector<std::string>{"QTWEBENGINE_DISABLE_SANDBOX=1"});
     ASSERT_TRUE(run->Started());
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
