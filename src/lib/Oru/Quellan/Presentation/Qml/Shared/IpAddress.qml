@@ -58,14 +58,14 @@ FocusScope {
                 }
 
                 IpAddressByte {
-                    id: byte
+                    id: numberField
 
                     row: model
                     Layout.fillWidth: true
 
                     Component.onCompleted: {
                         if (index === 0)
-                            root.firstByte = byte
+                            root.firstByte = numberField
                     }
                 }
             }

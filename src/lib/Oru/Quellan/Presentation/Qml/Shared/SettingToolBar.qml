@@ -62,7 +62,7 @@ ToolBar {
         IconToolButton {
             id: settingsButton
 
-            objectName: ObjectNameGenerator.generate(settingsButton, root, "settingsButton")
+            objectName: ObjectNameGenerator.getName(root, "settingsButton")
             fontFamily: Icons.fontFamily
             iconCharCode: Icons.Help
             implicitWidth: 48

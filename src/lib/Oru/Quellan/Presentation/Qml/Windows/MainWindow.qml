@@ -40,7 +40,7 @@ ApplicationWindow {
     BusyIndicatorOverlay {
         id: busyIndicator
 
-        objectName: ObjectNameGenerator.generate(busyIndicator, window, "busyIndicator")
+        objectName: ObjectNameGenerator.getName(window, "busyIndicator")
         anchors.fill: parent
         message: applicationViewModel.busyMessage
         visible: applicationViewModel.busy

@@ -33,7 +33,7 @@ FocusScope {
         Label {
             id: networkConfigurationLabel
 
-            objectName: ObjectNameGenerator.generate(networkConfigurationLabel, root, "networkConfigurationLabel")
+            objectName: ObjectNameGenerator.getName(root, "networkConfigurationLabel")
             text: "Network Configuration"
             font.pixelSize: 24
             horizontalAlignment: Text.AlignHCenter
@@ -66,7 +66,7 @@ FocusScope {
                 IpAddress {
                     id: stationIpAddress
 
-                    objectName: ObjectNameGenerator.generate(stationIpAddress, root, "pmxWynBoxIpAddressTextField")
+                    objectName: ObjectNameGenerator.getName(root, "pmxWynBoxIpAddressTextField")
                     value: root.configurationViewModel ? root.configurationViewModel.stationIpAddress : null
                 }
             }
@@ -98,7 +98,7 @@ FocusScope {
                 IpAddress {
                     id: ipAddress
 
-                    objectName: ObjectNameGenerator.generate(ipAddress, root, "ipAddressTextField")
+                    objectName: ObjectNameGenerator.getName(root, "ipAddressTextField")
                     value: root.configurationViewModel ? root.configurationViewModel.ipAddress : null
                 }
 
@@ -111,7 +111,7 @@ FocusScope {
                 IpAddress {
                     id: netmask
 
-                    objectName: ObjectNameGenerator.generate(netmask, root, "localNetworkTextField")
+                    objectName: ObjectNameGenerator.getName(root, "localNetworkTextField")
                     value: root.configurationViewModel ? root.configurationViewModel.netmask : null
                 }
 
@@ -125,7 +125,7 @@ FocusScope {
                 IpAddress {
                     id: gateway
 
-                    objectName: ObjectNameGenerator.generate(gateway, root, "localGatewayTextField")
+                    objectName: ObjectNameGenerator.getName(root, "localGatewayTextField")
                     value: root.configurationViewModel ? root.configurationViewModel.gateway : null
                 }
             }

@@ -27,10 +27,12 @@ Screen {
         onActivated: root.viewModel.accessMaintenance()
     }
 
+    // Names are made on the named owner itself: the controls' content items carry their
+    // type's name and would be taken for the nearest named ancestor.
     header: SettingToolBar {
         id: topBar
 
-        objectName: ObjectNameGenerator.generate(topBar, root, "topBar")
+        objectName: ObjectNameGenerator.getName(root, "topBar")
         draggable: applicationViewModel.isFrameLess
         viewModel: root.viewModel.settingToolBarViewModel
         visible: root.viewModel.ready
@@ -44,7 +46,7 @@ Screen {
         ConfigurationScreen {
             id: configuration
 
-            objectName: ObjectNameGenerator.generate(configuration, root, "operatorStationConfiguration")
+            objectName: ObjectNameGenerator.getName(root, "operatorStationConfiguration")
             Layout.alignment: Qt.AlignTop | Qt.AlignLeft
             Layout.topMargin: 30
             Layout.fillWidth: true
