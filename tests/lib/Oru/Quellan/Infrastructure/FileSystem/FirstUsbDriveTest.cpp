@@ -280,4 +280,11 @@ TEST_F(FirstUsbDriveTest, MoveGoesOntoTheDriveWithRoom)
     EXPECT_TRUE(fs::exists(source));
 }
 
+// Catches free space reported for a folder that is gone, or none for a writable volume.
+TEST_F(FirstUsbDriveTest, StorageFreeBytesOfTheVolume)
+{
+    EXPECT_GT(FirstUsbDrive::StorageFreeBytes(QString::fromStdString(Media().string())), 0);
+    EXPECT_EQ(0, FirstUsbDrive::StorageFreeBytes(QString::fromStdString((Media() / "unplugged").string())));
+}
+
 } // namespace
