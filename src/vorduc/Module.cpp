@@ -272,7 +272,7 @@ bool Module::ProgramFirmware(bool erase, const std::string& file, bool verify)
     // The whole file is checked before the erase, so that a bad file leaves the firmware in place.
     BootLoader exchange(*this);
     if (!exchange.LoadHexFile(file)) {
-        LogId(std::cerr) << " Cannot read .hex firmware file";
+        LogId(std::cerr) << " Cannot read .hex firmware file\n";
         return false;
     }
     if (erase)
@@ -730,7 +730,7 @@ void Module::CheckBuffer(const uint8_t* data, unsigned size)
 
 ModulePosition Module::GetPosition() const
 {
-    std::lock_guard<std::recursive_mutex> lock(_notificationLock);
+    std::lock_guard<std::mutex> lock(_notificationLock);
     if (_lastState.size() > 3)
         return static_cast<ModulePosition>(_lastState[3]);
     return _info.position;
@@ -888,26 +888,69 @@ void Module::OnKeyNotification(std::vector<uint8_t> notification)
     // A short notification reads as zeros past its end.
     if (notification.size() < ReportSize)
         notification.resize(ReportSize, 0);
-    std::lock_guard<std::recursive_mutex> lock(_notificationLock);
     const uint8_t counter = notification[39];
-    if (_lastState.empty()) {
+    unsigned expected = 0;
+    bool unexpected = false;
+    {
+        std::lock_guard<std::mutex> lock(_notificationLock);
+        if (_lastState.empty()) {
+            _counter = counter;
+            _lastState = notification;
+            OnNotificationsStarted();
+            return;
+        }
+        int changes = CheckState(notification, 33) + CheckJog(notification) + CheckState(notification, 35);
+        for (int i = 1; i <= 32; ++i)
+            changes += CheckState(notification, i);
+        if (changes > 0) {
+            _lastState = notification;
+            OnAnyButtonChanged();
+        }
+        expected = _counter == 255 ? 0u : _counter + 1u;
+        unexpected = counter != expected;
         _counter = counter;
-        _lastState = notification;
-        OnNotificationsStarted();
-        return;
     }
-    int changes = CheckState(notification, 33) + CheckJog(notification) + CheckState(notification, 35);
-    for (int i = 1; i <= 32; ++i)
-        changes += CheckState(notification, i);
-    if (changes > 0) {
-        _lastState = notification;
-        OnAnyButtonChanged();
+    DispatchEvents();
+    if (unexpected) {
+        std::ostringstream line;
+        line << "Unexpected Counter protocol states: " << unsigned(counter) << " - expected " << expected << '\n';
+        std::cout << line.str();
     }
-    const unsigned expected = _counter == 255 ? 0u : _counter + 1u;
-    if (counter != expected)
-        std::cout << "Unexpected Counter protocol states: " << unsigned(counter) << " - expected " << expected
-                  << '\n';
-    _counter = counter;
+}
+
+void Module::DispatchEvents()
+{
+    {
+        std::lock_guard<std::mutex> lock(_notificationLock);
+        // The thread at work calls these too, after the events it took already.
+        if (_dispatching)
+            return;
+        _dispatching = true;
+    }
+    for (;;) {
+        InputEvent event;
+        {
+            std::lock_guard<std::mutex> lock(_notificationLock);
+            if (_events.empty()) {
+                _dispatching = false;
+                return;
+            }
+            event = _events.front();
+            _events.pop_front();
+        }
+        try {
+            if (event.jog) {
+                if (_onJog)
+                    _onJog(*this, event.steps, event.value);
+            } else {
+                OnButtonChanged(event.index, event.value, event.previous);
+            }
+        } catch (...) {
+            std::lock_guard<std::mutex> lock(_notificationLock);
+            _dispatching = false;
+            throw;
+        }
+    }
 }
 
 int Module::CheckState(const std::vector<uint8_t>& notification, int index)
@@ -915,7 +958,11 @@ int Module::CheckState(const std::vector<uint8_t>& notification, int index)
     const std::size_t at = static_cast<std::size_t>(index) + 3;
     if (notification[at] == _lastState[at])
         return 0;
-    OnButtonChanged(index - 1, notification[at], _lastState[at]);
+    InputEvent event;
+    event.index = index - 1;
+    event.value = notification[at];
+    event.previous = _lastState[at];
+    _events.push_back(event);
     return 1;
 }
 
@@ -923,8 +970,11 @@ int Module::CheckJog(const std::vector<uint8_t>& notification)
 {
     if (notification[37] == 0 && notification[38] == _lastState[38])
         return 0;
-    if (_onJog)
-        _onJog(*this, static_cast<int8_t>(notification[37]), notification[38]);
+    InputEvent event;
+    event.jog = true;
+    event.steps = static_cast<int8_t>(notification[37]);
+    event.value = notification[38];
+    _events.push_back(event);
     return 1;
 }
 
