@@ -3,6 +3,8 @@
 #include "support/SimulatedProgramRun.h"
 #include "support/TemporaryFolder.h"
 
+#include <sys/wait.h>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -278,6 +280,24 @@ TEST_F(SimulatedProgramsTest, TarnwickValidatesASectorOfEveryFlashModule)
         EXPECT_LT(0u, run.Count(prefix + " 05 03 05 7F 00")) << "read of module " << module;
     }
     EXPECT_EQ(0u, run.Count("out 1 05")) << "the module without a flash";
+}
+
+// Catches a stuck sector that leaves Tarnwick silent with status 0 (its reports went to the
+// uninstalled logger only): each failure of module 3's sector 127 is a line naming the
+// module and the sector, the run ends non-zero, and the other modules report nothing.
+TEST_F(SimulatedProgramsTest, TarnwickReportsAStuckSectorAndFails)
+{
+    run.Start(ORU_TARNWICK, {"sector", "127", "count", "1"}, "", "stuck 3 127\n");
+    const std::optional<int> status = run.Finish(120s);
+    ASSERT_TRUE(status && WIFEXITED(*status) && WEXITSTATUS(*status) != 0) << run.Ending(status);
+    const std::string& out = run.Output();
+    EXPECT_NE(std::string::npos, out.find(" sector 127 crc 0x")) << out;
+    EXPECT_NE(std::string::npos, out.find(" Read job finished on sector: 127. Read data not equal to written data\n"))
+        << out;
+    std::size_t lines = 0;
+    for (std::size_t at = out.find("127"); at != std::string::npos; at = out.find("127", at + 1))
+        ++lines;
+    EXPECT_EQ(2u, lines) << "one line per failure of the stuck module only:\n" << out;
 }
 
 // twinkle blinks every LED white (each LED report all one colour, or dark)
