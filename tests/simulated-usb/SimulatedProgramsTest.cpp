@@ -225,6 +225,34 @@ TEST_F(SimulatedProgramsTest, WorkbenchShowsItsLayoutOnTheIconModules)
     ExpectLayoutAndIconToggle(run);
 }
 
+// Catches a dead dial: the programs ask for a brake and drop the steps until the module
+// reports it, which the simulated module never did. A turn through the FIFO reaches the
+// dial line of dial, mixed and workbench (the jog is the fifth default module).
+TEST_F(SimulatedProgramsTest, FifoTurnsReachTheDialPrograms)
+{
+    for (const char* program : {ORU_DIAL, ORU_MIXED, ORU_WORKBENCH}) {
+        TemporaryFolder own{"simulated-dial"};
+        SimulatedRun dial{own};
+        const bool workbench = std::string(program) == ORU_WORKBENCH;
+        if (workbench) {
+            // Its web server on its own loopback, and the version files its services read.
+            std::filesystem::create_directories(dial.Inside("share"));
+            std::ofstream(dial.Inside("os-version")) << "4.2.0.1\n";
+            std::ofstream(dial.Inside("share/version.txt")) << "2.5.0.0\n";
+            dial.Start(program, {}, "", "", true, {"osVersionFilePath=/tmp/os-version", "PREFIX=/tmp"});
+        } else {
+            dial.Start(program, {});
+        }
+        ASSERT_TRUE(dial.WaitStarted(5)) << program << '\n' << dial.Ending(std::nullopt);
+        dial.Fifo("turn 5 3");
+        EXPECT_TRUE(dial.WaitForOutput(" Brake ")) << program << " shows no dial line\n"
+                                                   << dial.Ending(std::nullopt);
+        dial.Keys("\033");
+        const std::optional<int> status = dial.Finish();
+        EXPECT_TRUE(SimulatedRun::Exited(status, 0)) << program << '\n' << dial.Ending(status);
+    }
+}
+
 // Skivel writes the pack into the flash of the three OLED modules (kept in
 // image files), and a second run finds it in place and writes nothing.
 TEST_F(SimulatedProgramsTest, SkivelWritesThePackAndASecondRunFindsItInPlace)
