@@ -3,7 +3,11 @@
 #include "support/SimulatedProgramRun.h"
 #include "support/TemporaryFolder.h"
 
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -107,6 +111,44 @@ TEST_F(SimulatedProgramsTest, DiscoverStartsTheFiveModulesAndEnds)
     EXPECT_EQ("\n", run.Output());
     for (int module = 1; module <= 5; ++module)
         EXPECT_EQ(1u, run.Count("out " + std::to_string(module) + " 04 00 00")) << "module " << module;
+}
+
+// Catches the control FIFO left behind by a run that a signal ended, which the next run
+// with the same path refused ("File exists") and a writer then blocked on for good: the
+// FIFO goes with the program however it ends, and a stale one is replaced at the start.
+TEST_F(SimulatedProgramsTest, TheControlFifoGoesWithTheProgramAndAStaleOneIsReplaced)
+{
+    const std::filesystem::path control = run.Inside("control");
+    const std::vector<std::string> path{"ORU_SIMULATED_FIFO=/tmp/control"};
+    const auto gone = [&] {
+        for (int i = 0; i < 250 && std::filesystem::exists(std::filesystem::symlink_status(control)); ++i)
+            std::this_thread::sleep_for(20ms);
+        return !std::filesystem::exists(std::filesystem::symlink_status(control));
+    };
+    ASSERT_EQ(0, mkfifo(control.c_str(), 0600)) << "a FIFO that no program reads";
+    for (const int signal : {SIGTERM, SIGINT}) {
+        SimulatedRun keys(folder);
+        keys.Start(ORU_KEYS, {}, "A", "", false, path);
+        ASSERT_TRUE(keys.WaitForText("simulated USB: control FIFO /tmp/control\n", true)) << keys.Ending(std::nullopt);
+        ASSERT_TRUE(keys.WaitStarted(1)) << keys.Ending(std::nullopt);
+        const int writer = open(control.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+        ASSERT_GE(writer, 0) << "no program reads the FIFO";
+        const std::string press = "press 1 3\n";
+        ASSERT_EQ(static_cast<ssize_t>(press.size()), write(writer, press.data(), press.size()));
+        close(writer);
+        ASSERT_TRUE(keys.WaitForOutput(" ATLI    P")) << "the FIFO in use\n" << keys.Ending(std::nullopt);
+        ASSERT_EQ(0, kill(keys.Pid(), signal));
+        const std::optional<int> status = keys.Finish();
+        ASSERT_TRUE(status.has_value()) << keys.Ending(status);
+        EXPECT_TRUE(gone()) << "the FIFO stayed after signal " << signal;
+        EXPECT_EQ(std::string::npos, keys.Error().find("File exists")) << keys.Error();
+        ASSERT_EQ(0, mkfifo(control.c_str(), 0600)) << "left as a killed run leaves it";
+    }
+    run.Start(ORU_DISCOVER, {}, "", "", false, path);
+    const std::optional<int> status = run.Finish();
+    ASSERT_TRUE(SimulatedRun::Exited(status, 0)) << run.Ending(status);
+    EXPECT_NE(std::string::npos, run.Error().find("simulated USB: control FIFO /tmp/control\n")) << run.Error();
+    EXPECT_TRUE(gone()) << "the FIFO stayed after the program's own end";
 }
 
 // Key 3 of the type A module pressed and released at given times: a 'P' and
