@@ -566,14 +566,16 @@ int Module::ReadAndLogAck(std::vector<uint8_t>& reply, unsigned timeout, int att
     const int result = ReadData(reply, static_cast<int>(timeout), attempts, true);
     if (result == LIBUSB_ERROR_TIMEOUT)
         return result;
+    // Each line made whole first: the readers of other modules write theirs meanwhile.
+    std::ostringstream line;
     if (result < 0) {
-        LogId(std::cout) << " failed ";
-        PrintErrorCode(result);
+        LogId(line) << " failed " << ErrorCodeText(result);
     } else if (verbose) {
         CheckBuffer(reply.data(), static_cast<unsigned>(reply.size()));
-        Log(std::cout, nullptr, true, reply.data(), static_cast<unsigned>(reply.size()));
-        std::cout << " elapsed " << NowMs() - start << '\n';
+        Log(line, nullptr, true, reply.data(), static_cast<unsigned>(reply.size()));
+        line << " elapsed " << NowMs() - start << '\n';
     }
+    std::cout << line.str();
     return result;
 }
 
@@ -582,10 +584,10 @@ void Module::FailureReport(const void* request, unsigned size, unsigned tries, i
     const bool old = verbose;
     verbose = true;
     const Report report(request, size);
-    Log(std::cout, nullptr, false, report.bytes, ReportSize);
-    std::cout << " failed after " << tries << " retries ";
-    PrintErrorCode(result);
-    std::cout << '\n';
+    std::ostringstream line;
+    Log(line, nullptr, false, report.bytes, ReportSize);
+    line << " failed after " << tries << " retries " << ErrorCodeText(result) << '\n';
+    std::cout << line.str();
     verbose = old;
 }
 
@@ -594,15 +596,20 @@ long long Module::RequestTrace(const void* data, unsigned size) const
     if (!verbose)
         return 0;
     const Report request(data, size);
-    Log(std::cout, nullptr, false, request.bytes, ReportSize);
+    std::ostringstream line;
+    Log(line, nullptr, false, request.bytes, ReportSize);
+    std::cout << line.str();
     return NowMs();
 }
 
 void Module::SendFailureTrace(int result, unsigned attempt) const
 {
     // A module leaving its boot loader is expected to be gone.
-    if (!(result == LIBUSB_ERROR_NO_DEVICE && _state == ModuleState::LeavingBootLoader))
-        LogId(std::cout) << " SendData failed " << attempt << '\n';
+    if (!(result == LIBUSB_ERROR_NO_DEVICE && _state == ModuleState::LeavingBootLoader)) {
+        std::ostringstream line;
+        LogId(line) << " SendData failed " << attempt << '\n';
+        std::cout << line.str();
+    }
 }
 
 void Module::SuccessTrace(const std::vector<uint8_t>& reply, long long start) const
@@ -617,7 +624,9 @@ void Module::SuccessTrace(const std::vector<uint8_t>& reply, long long start) co
         title = text;
     }
     CheckBuffer(reply.data(), static_cast<unsigned>(reply.size()));
-    Log(std::cout, title.c_str(), true, reply.data(), static_cast<unsigned>(reply.size()));
+    std::ostringstream line;
+    Log(line, title.c_str(), true, reply.data(), static_cast<unsigned>(reply.size()));
+    std::cout << line.str();
 }
 
 int Module::SendAndLogAck(const void* data, unsigned size, std::vector<uint8_t>& reply, unsigned retries,
@@ -695,8 +704,11 @@ int Module::MultipleSendAndLogAck(const void* data, unsigned size, std::vector<u
             last = 0;
             continue;
         }
-        if (result == 0 && attempt > 0)
-            LogId(std::cout) << " ReadAck failed " << attempt << '\n';
+        if (result == 0 && attempt > 0) {
+            std::ostringstream line;
+            LogId(line) << " ReadAck failed " << attempt << '\n';
+            std::cout << line.str();
+        }
         last = result;
         if (Ended(result))
             break;
@@ -868,17 +880,22 @@ void Module::ProcessThread()
         if (type != ModuleType::D_Jog && type != ModuleType::E_10Buttons && type != ModuleType::F_4Buttons)
             _oled.SendModified();
         const long long elapsed = NowMs() - start;
-        if (verbose && elapsed > 5)
-            LogId(std::cout) << " update led & oledRaw " << elapsed << '\n';
+        if (verbose && elapsed > 5) {
+            std::ostringstream line;
+            LogId(line) << " update led & oledRaw " << elapsed << '\n';
+            std::cout << line.str();
+        }
         const int result = ReadData(buffer, ReaderTimeoutMs, 2, true);
         if (result == LIBUSB_ERROR_NO_DEVICE) {
             OnDisconnected();
         } else if (result > 0 && buffer[0] == Notification) {
             OnKeyNotification(buffer);
         } else if (result > 0 && debug) {
-            std::cout << "process thread";
+            std::ostringstream line;
+            line << "process thread";
             CheckBuffer(buffer.data(), static_cast<unsigned>(buffer.size()));
-            Log(std::cout, nullptr, true, buffer.data(), static_cast<unsigned>(buffer.size()));
+            Log(line, nullptr, true, buffer.data(), static_cast<unsigned>(buffer.size()));
+            std::cout << line.str();
         }
     }
 }
