@@ -2,6 +2,7 @@
 #pragma once
 
 #include "support/ChildProcess.h"
+#include "support/PrivateMounts.h"
 #include "support/TemporaryFolder.h"
 
 #include <fcntl.h>
@@ -40,14 +41,18 @@ namespace Oru::Testing {
 // The program runs offscreen with the software Quick backend, in a process
 // group of its own, with its output and error drained into files of the
 // folder; the destructor kills what is still running. A non-empty
-// `workingDirectory` is the program's working directory.
+// `workingDirectory` is the program's working directory. With `mounts` the
+// program runs in a private mount namespace with those mounts made (as
+// StartWithPrivateMounts makes them, as root); the probe then reaches its
+// folder through a descriptor, so a mount over the temporary folder does not
+// hide it.
 class QmlProbeRun
 {
 public:
     using Report = std::map<std::string, std::string>;
 
     QmlProbeRun(const std::string& program, const std::vector<std::string>& words,
-                const std::string& workingDirectory = "")
+                const std::string& workingDirectory = "", const std::vector<BindMount>& mounts = {})
         : _folder("oru-qml-probe"), _reportPath((_folder.Path() / "report").string())
     {
         int commands[2] = {-1, -1};
@@ -56,6 +61,10 @@ public:
         _commands = commands[1];
         const std::string output = (_folder.Path() / "output").string();
         const std::string error = (_folder.Path() / "error").string();
+        // Inside a private namespace the folder is this descriptor's /proc path.
+        constexpr int FolderDescriptor = 4;
+        const std::string folderSeen =
+            mounts.empty() ? _folder.Path().string() : "/proc/self/fd/" + std::to_string(FolderDescriptor);
 
         std::vector<std::string> environment;
         for (char** variable = environ; *variable != nullptr; ++variable) {
@@ -74,8 +83,8 @@ public:
         environment.push_back(std::string("LD_PRELOAD=") + ORU_QML_PROBE);
         environment.push_back("QT_QPA_PLATFORM=offscreen");
         environment.push_back("QT_QUICK_BACKEND=software");
-        environment.push_back("XDG_RUNTIME_DIR=" + _folder.Path().string());
-        environment.push_back("ORU_QML_PROBE_REPORT=" + _reportPath);
+        environment.push_back("XDG_RUNTIME_DIR=" + folderSeen);
+        environment.push_back("ORU_QML_PROBE_REPORT=" + folderSeen + "/report");
         environment.push_back("ORU_QML_PROBE_INPUT=3");
 
         std::vector<std::string> arguments = words;
@@ -89,6 +98,12 @@ public:
             envp.push_back(entry.data());
         envp.push_back(nullptr);
 
+        if (!mounts.empty()) {
+            // Takes over (and closes) the read end.
+            StartInPrivateMounts(argv.data(), envp.data(), commands[0], output, error, FolderDescriptor, mounts,
+                                 workingDirectory);
+            return;
+        }
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
@@ -187,6 +202,61 @@ public:
     std::string Error() const { return Contents("error"); }
 
 private:
+    // fork, then only system calls: the test process may have threads. A
+    // set-up failure ends the child with 127 and its reason in the error file.
+    void StartInPrivateMounts(char* const* argv, char* const* envp, int commands, const std::string& output,
+                              const std::string& error, int folderDescriptor, const std::vector<BindMount>& mounts,
+                              const std::string& workingDirectory)
+    {
+        // Every source above the child's targets (0 to 4), so that no dup2 below
+        // overwrites one still to be copied or is a no-op that keeps close-on-exec.
+        auto raised = [](int descriptor) {
+            const int high = descriptor < 0 ? -1 : fcntl(descriptor, F_DUPFD_CLOEXEC, 10);
+            if (descriptor >= 0)
+                close(descriptor);
+            return high;
+        };
+        const int input = raised(open("/dev/null", O_RDONLY | O_CLOEXEC));
+        const int out = raised(open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
+        const int err = raised(open(error.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
+        const int folder = raised(open(_folder.Path().c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+        commands = raised(commands);
+        if (input >= 0 && out >= 0 && err >= 0 && folder >= 0 && commands >= 0) {
+            const pid_t child = fork();
+            if (child == 0) {
+                dup2(input, STDIN_FILENO);
+                dup2(out, STDOUT_FILENO);
+                dup2(err, STDERR_FILENO);
+                dup2(commands, 3);
+                dup2(folder, folderDescriptor);
+                setpgid(0, 0);
+                struct sigaction defaults = {};
+                defaults.sa_handler = SIG_DFL;
+                for (int signal = 1; signal < NSIG; ++signal)
+                    sigaction(signal, &defaults, nullptr);
+                sigset_t none;
+                sigemptyset(&none);
+                sigprocmask(SIG_SETMASK, &none, nullptr);
+                const char* failed = EnterPrivateMounts(mounts, workingDirectory);
+                if (failed == nullptr)
+                    execve(argv[0], argv, envp);
+                const char* step = failed != nullptr ? failed : "execve";
+                const char* reason = strerror(errno);
+                (void)!write(STDERR_FILENO, step, strlen(step));
+                (void)!write(STDERR_FILENO, ": ", 2);
+                (void)!write(STDERR_FILENO, reason, strlen(reason));
+                (void)!write(STDERR_FILENO, "\n", 1);
+                _exit(127);
+            }
+            if (child > 0)
+                _child = child;
+        }
+        for (const int descriptor : {input, out, err, folder, commands}) {
+            if (descriptor >= 0)
+                close(descriptor);
+        }
+    }
+
     static std::string Unescaped(const std::string& text)
     {
         std::string plain;
