@@ -36,14 +36,7 @@ public:
         chmod((Root() / "tmp").c_str(), 01777);
         std::filesystem::create_directories(Root() / "runtime");
         chmod((Root() / "runtime").c_str(), 0700);
-        std::ofstream(Root() / "work" / "config" / "quellan-log.cfg")
-            // Debug, not Trace: a child process's output logged at Trace is consumed by the log.
-            << "log4cplus.rootLogger=DEBUG, file\n"
-               "log4cplus.appender.file=log4cplus::FileAppender\n"
-               "log4cplus.appender.file.File=quellan.log\n"
-               "log4cplus.appender.file.Append=true\n"
-               "log4cplus.appender.file.layout=log4cplus::PatternLayout\n"
-               "log4cplus.appender.file.layout.ConversionPattern=%m%n\n";
+        WriteLogConfiguration("%m%n");
         // Where the folder itself is seen inside the run's /tmp.
         const std::filesystem::path temporary = std::filesystem::path("/tmp");
         const auto relative = Root().lexically_relative(temporary);
@@ -53,6 +46,21 @@ public:
     }
 
     const std::filesystem::path& Root() const { return _root.Path(); }
+
+    // The working folder's quellan-log.cfg: every logger from Debug on into "quellan.log",
+    // appended, with the layout `pattern`.
+    void WriteLogConfiguration(const std::string& pattern) const
+    {
+        std::ofstream(Root() / "work" / "config" / "quellan-log.cfg")
+            // Debug, not Trace: a child process's output logged at Trace is consumed by the log.
+            << "log4cplus.rootLogger=DEBUG, file\n"
+               "log4cplus.appender.file=log4cplus::FileAppender\n"
+               "log4cplus.appender.file.File=quellan.log\n"
+               "log4cplus.appender.file.Append=true\n"
+               "log4cplus.appender.file.layout=log4cplus::PatternLayout\n"
+               "log4cplus.appender.file.layout.ConversionPattern="
+            << pattern << "\n";
+    }
     std::filesystem::path Work() const { return Root() / "work"; }
     // The run's /tmp and /usr/share/config.
     std::filesystem::path Temporary() const { return Root() / "tmp"; }

@@ -124,15 +124,17 @@ TEST_F(QuellanProgramTest, StartsWithTheDefaultSerialNumberAndTheBannerAndWrites
     EXPECT_TRUE(Called("version oru-pmx-wyn-remote --installed"));
 }
 
+// The serial number read from the dump is handed over and named at Info on the logger "version".
 TEST_F(QuellanProgramTest, TheSerialNumberComesFromTheEepromDump)
 {
+    _mounts.WriteLogConfiguration("%p %c - %m%n");
     _mounts.FakeI2cdump("     0  1  2  3  4  5  6\n00: 55 31 32 33 34 35 36    U123456\n");
     const auto run = RunUntilSignal(SIGINT);
     EXPECT_TRUE(DiedBy(run, SIGINT));
     EXPECT_EQ(Oru::Testing::LauncherMounts::Read(_mounts.Configuration() / "serial.txt"), "U123456");
     EXPECT_EQ(Oru::Testing::LauncherMounts::Read(_mounts.Root() / "i2c" / "i2cdump.args"),
               "-r 0x00-0x06 -y 2 0x50 b\n");
-    EXPECT_THAT(_mounts.Log(), HasSubstr(std::string(VersionLine) + "U123456\n"));
+    EXPECT_THAT(_mounts.Log(), HasSubstr("\nINFO version - " + std::string(VersionLine) + "U123456\n"));
 }
 
 // Qt's parser refuses the option and ends the process before anything is written.
@@ -220,12 +222,7 @@ TEST_F(QuellanProgramTest, TheMaintenanceKeyEndsWithEightAfterTheMenusOptionFile
 // alone is the one Error on "main", the result is 0 and nothing is handed over.
 TEST_F(QuellanProgramTest, AnExceptionFromInitializeIsLoggedOnceAndTheResultIsZero)
 {
-    std::ofstream(_mounts.Work() / "config" / "quellan-log.cfg")
-        << "log4cplus.rootLogger=DEBUG, file\n"
-           "log4cplus.appender.file=log4cplus::FileAppender\n"
-           "log4cplus.appender.file.File=quellan.log\n"
-           "log4cplus.appender.file.layout=log4cplus::PatternLayout\n"
-           "log4cplus.appender.file.layout.ConversionPattern=%p %c - %m%n\n";
+    _mounts.WriteLogConfiguration("%p %c - %m%n");
     const auto run = Oru::Testing::RunWithPrivateMounts(ORU_QUELLAN_STEPS_PROBE, {}, _mounts.Mounts(),
                                                         _mounts.Work().string(), std::chrono::seconds(30),
                                                         _mounts.Environment());
