@@ -81,7 +81,7 @@ struct Application::Processes
     Oru::Wy::Qt::Core::ProcessFactory factory{tasks, loggers};
 };
 
-Application* Application::_instance = nullptr;
+std::atomic<Application*> Application::_instance{nullptr};
 
 void PrepareEnvironment()
 {
@@ -101,11 +101,11 @@ Application::Application(QString&& name, int& argc, char** argv, ApplicationSett
       _processes(std::make_unique<Processes>())
 {
     PRECONDITION(!_instance);
-    _instance = this;
+    _instance.store(this);
     Oru::Wy::Core::SignalHandler::Initialize(
         [](const Oru::Wy::Core::SignalInfo&) {
-            if (_instance != nullptr)
-                _instance->Stop();
+            if (Application* instance = _instance.load())
+                instance->Stop();
         },
         std::string_view(), nullptr);
     setOrganizationName(QStringLiteral("oru"));
@@ -119,8 +119,8 @@ Application::Application(QString&& name, int& argc, char** argv, ApplicationSett
 Application::~Application()
 {
     Clear();
-    if (_instance == this)
-        _instance = nullptr;
+    Application* self = this;
+    _instance.compare_exchange_strong(self, nullptr);
 }
 
 void Application::InitializeLogger()

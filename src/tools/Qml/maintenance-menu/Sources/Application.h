@@ -14,6 +14,7 @@
 #include <QString>
 #include <QTimer>
 
+#include <atomic>
 #include <memory>
 #include <string>
 
@@ -83,7 +84,8 @@ private:
     void SaveOptionFiles();
     void TimerForHDMI(bool start);
 
-    static Application* _instance;
+    // Read by the crash callback on whichever thread got the signal.
+    static std::atomic<Application*> _instance;
 
     QString _applicationName;
     QTimer _hdmiTimer;

@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <utility>
 
-Q_DECLARE_METATYPE(IToolViewModel*)
 
 QHash<int, QByteArray> ToolsViewModel::_roles;
 QMetaMethod ToolsViewModel::_onItemPropertyChanged;
