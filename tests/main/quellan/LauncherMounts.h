@@ -47,13 +47,12 @@ public:
 
     const std::filesystem::path& Root() const { return _root.Path(); }
 
-    // The working folder's quellan-log.cfg: every logger from Debug on into "quellan.log",
+    // The working folder's quellan-log.cfg: every logger at every level into "quellan.log",
     // appended, with the layout `pattern`.
     void WriteLogConfiguration(const std::string& pattern) const
     {
         std::ofstream(Root() / "work" / "config" / "quellan-log.cfg")
-            // Debug, not Trace: a child process's output logged at Trace is consumed by the log.
-            << "log4cplus.rootLogger=DEBUG, file\n"
+            << "log4cplus.rootLogger=TRACE, file\n"
                "log4cplus.appender.file=log4cplus::FileAppender\n"
                "log4cplus.appender.file.File=quellan.log\n"
                "log4cplus.appender.file.Append=true\n"
