@@ -15,6 +15,8 @@
 #include "Oru/Wy/Qt/Core/Files/TextFileFactory.h"
 #include "Oru/Wy/Qt/Core/Process/ProcessFactory.h"
 
+#include "BenchProcesses.h"
+
 #include "support/NullPendingTasks.h"
 #include "support/RecordingLoggerFactory.h"
 
@@ -28,7 +30,6 @@
 
 #include <QCoreApplication>
 #include <QEvent>
-#include <QProcess>
 #include <QUrl>
 
 #include <algorithm>
@@ -48,36 +49,13 @@ namespace {
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
-
-void Shell(const std::string& script)
-{
-    QProcess process;
-    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    process.start(QStringLiteral("sh"), {QStringLiteral("-c"), QString::fromStdString(script)});
-    if (!process.waitForFinished(-1) || process.exitCode() != 0)
-        throw std::runtime_error("failed: " + script);
-}
-
-// kB resident of one process, 0 once it has ended.
-long ResidentKb(const std::string& pid)
-{
-    std::ifstream status("/proc/" + pid + "/status");
-    std::string name;
-    long value = 0;
-    while (status >> name) {
-        if (name == "VmRSS:") {
-            status >> value;
-            return value;
-        }
-        status.ignore(4096, '\n');
-    }
-    return 0;
-}
+using Oru::Bench::Shell;
+using Oru::Bench::StatusKb;
 
 // The resident kB of `pid` and of all its descendants.
 long TreeKb(const std::string& pid)
 {
-    long total = ResidentKb(pid);
+    long total = StatusKb(pid, "VmRSS");
     DIR* const tasks = opendir(("/proc/" + pid + "/task").c_str());
     if (tasks == nullptr)
         return total;
@@ -269,9 +247,5 @@ int main(int argc, char** argv)
     if (geteuid() == 0 && (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
                            mount("tmpfs", "/tmp", "tmpfs", 0, "mode=1777") != 0))
         std::fprintf(stderr, "no private /tmp: %s; its use includes the machine's\n", std::strerror(errno));
-    QCoreApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return Oru::Bench::RunQtBenchmarks(argc, argv);
 }

@@ -1,14 +1,13 @@
 // The first USB drive's copy of a 200 MB archive onto a folder drive, against cp of the same file
 // plus a sync of it, in the same run; with the peak resident size of the drive's copy.
 #include "Oru/Quellan/Infrastructure/FileSystem/FirstUsbDrive.h"
-#include "Oru/Wy/Core/Threading/PendingTaskFactory.h"
-#include "Oru/Wy/Core/Threading/PendingTasks.h"
-#include "Oru/Wy/Core/Threading/TimerFactory.h"
 #include "Oru/Wy/Qt/Core/Files/FileFactory.h"
 #include "Oru/Wy/Qt/Core/Files/IFile.h"
-#include "Oru/Wy/Qt/Core/Process/ProcessFactory.h"
+
+#include "BenchProcesses.h"
 
 #include "support/RecordingLoggerFactory.h"
+#include "support/RegisteredProcessFactory.h"
 #include "support/TemporaryFolder.h"
 
 #include <benchmark/benchmark.h>
@@ -16,7 +15,6 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QEventLoop>
-#include <QProcess>
 
 #include <algorithm>
 #include <chrono>
@@ -31,31 +29,8 @@ namespace {
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
-
-void Shell(const std::string& script)
-{
-    QProcess process;
-    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    process.start(QStringLiteral("sh"), {QStringLiteral("-c"), QString::fromStdString(script)});
-    if (!process.waitForFinished(-1) || process.exitCode() != 0)
-        throw std::runtime_error("failed: " + script);
-}
-
-// kB of a line of /proc/self/status.
-long StatusKb(const std::string& key)
-{
-    std::ifstream status("/proc/self/status");
-    std::string name;
-    long value = 0;
-    while (status >> name) {
-        if (name == key + ":") {
-            status >> value;
-            return value;
-        }
-        status.ignore(4096, '\n');
-    }
-    return 0;
-}
+using Oru::Bench::Shell;
+using Oru::Bench::StatusKb;
 
 void ResetPeak()
 {
@@ -98,10 +73,7 @@ Setting& Shared()
 double RunDrive(Setting& setting)
 {
     Oru::Testing::RecordingLoggerFactory loggers(true);
-    Oru::Wy::Core::TimerFactory timers;
-    Oru::Wy::Core::PendingTaskFactory taskFactory(timers, loggers);
-    Oru::Wy::Core::PendingTasks tasks(taskFactory, loggers);
-    Oru::Wy::Qt::Core::ProcessFactory processes(tasks, loggers);
+    Oru::Testing::RegisteredProcessFactory processes(loggers);
     Oru::Wy::Qt::Core::FileFactory files;
     Oru::Quellan::Infrastructure::FirstUsbDrive drive(files, loggers, processes, setting.Media().string() + "/");
     const auto archive = files.Create(setting.Archive().string(), false);
@@ -134,10 +106,10 @@ void UsbDriveCopy(benchmark::State& state)
     long peakAboveIdleKb = 0;
     for (auto _ : state) {
         setting.Clear();
-        const long idle = StatusKb("VmRSS");
+        const long idle = StatusKb("self", "VmRSS");
         ResetPeak();
         const double seconds = RunDrive(setting);
-        peakAboveIdleKb = std::max(peakAboveIdleKb, StatusKb("VmHWM") - idle);
+        peakAboveIdleKb = std::max(peakAboveIdleKb, StatusKb("self", "VmHWM") - idle);
         tool += seconds;
         state.SetIterationTime(seconds);
         setting.Clear();
@@ -155,9 +127,5 @@ BENCHMARK(UsbDriveCopy)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillis
 
 int main(int argc, char** argv)
 {
-    QCoreApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return Oru::Bench::RunQtBenchmarks(argc, argv);
 }

@@ -1,12 +1,8 @@
 // The serial number read through a stand-in i2cdump that prints a scripted dump.
 #include "Oru/Quellan/Infrastructure/SerialNumberReader.h"
 
-#include "Oru/Wy/Core/Threading/PendingTaskFactory.h"
-#include "Oru/Wy/Core/Threading/PendingTasks.h"
-#include "Oru/Wy/Core/Threading/TimerFactory.h"
-#include "Oru/Wy/Qt/Core/Process/ProcessFactory.h"
-
 #include "support/RecordingLoggerFactory.h"
+#include "support/RegisteredProcessFactory.h"
 #include "support/TemporaryFolder.h"
 #include "support/TextFiles.h"
 
@@ -46,10 +42,7 @@ protected:
     TemporaryFolder _folder{"quellan-serial"};
     Oru::Testing::RecordingLoggerFactory _loggers;
     // The registry keeps each child until its end, as the launcher's does.
-    Oru::Wy::Core::TimerFactory _timers;
-    Oru::Wy::Core::PendingTaskFactory _taskFactory{_timers, _loggers};
-    Oru::Wy::Core::PendingTasks _tasks{_taskFactory, _loggers};
-    Oru::Wy::Qt::Core::ProcessFactory _processes{_tasks, _loggers};
+    Oru::Testing::RegisteredProcessFactory _processes{_loggers};
 };
 
 // Catches a number cut at the wrong U, one that keeps the line break, text after a zero

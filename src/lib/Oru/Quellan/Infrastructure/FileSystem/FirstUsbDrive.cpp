@@ -4,12 +4,10 @@
 #include "Oru/Quellan/Domain/QuellanException.h"
 #include "Oru/Wy/Core/Logging/LogMacros.h"
 #include "Oru/Wy/Qt/Core/Files/IFile.h"
-#include "Oru/Wy/Qt/Core/Process/IProcess.h"
-#include "Oru/Wy/Qt/Core/Process/IProcessFactory.h"
+#include "Oru/Wy/Qt/Core/Files/Utf8Paths.h"
 
 #include <QFileInfo>
 #include <QStorageInfo>
-#include <QTimer>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -20,30 +18,8 @@ namespace Oru::Quellan::Infrastructure {
 
 namespace {
 
-// Bounds the wait for a child's start only; its end is never waited for.
-constexpr int StartWaitMs = 30000;
-
-QString FromUtf8(const std::string& text)
-{
-    return QString::fromUtf8(text.data(), static_cast<int>(text.size()));
-}
-
-std::string Utf8(const QString& text)
-{
-    return text.toUtf8().toStdString();
-}
-
-// The callback of one copy or move, called at most once, then dropped.
-using Completion = std::shared_ptr<std::function<void(bool)>>;
-
-void Complete(const Completion& completion, bool passed)
-{
-    if (!*completion)
-        return;
-    const std::function<void(bool)> done = std::move(*completion);
-    *completion = nullptr;
-    done(passed);
-}
+using Oru::Wy::Qt::Core::FromUtf8;
+using Oru::Wy::Qt::Core::Utf8;
 
 // Forces the data of `path` to its device; false when it cannot be opened or synced.
 bool SyncPath(const QString& path, int flags)
@@ -68,7 +44,7 @@ std::int64_t FirstUsbDrive::StorageFreeBytes(const QString& path)
 FirstUsbDrive::FirstUsbDrive(Oru::Wy::Qt::Core::IFileFactory& files, Oru::Wy::Core::ILoggerFactory& loggers,
                              Oru::Wy::Qt::Core::IProcessFactory& processes, const std::string& mediaFolder,
                              FreeBytes freeBytes)
-    : Directory(files, loggers, processes, true), _logger(loggers.Create("Directory")), _processes(processes),
+    : Directory(files, loggers, processes, true), _logger(loggers.Create("Directory")),
       _mediaFolder(FromUtf8(mediaFolder)), _freeBytes(std::move(freeBytes))
 {
 }
@@ -213,22 +189,6 @@ void FirstUsbDrive::Copy(const std::vector<std::shared_ptr<Oru::Wy::Qt::Core::IF
             ORU_LOG_WARNING(logger, "Copy onto " << Utf8(folder) << " not synced to the device");
         done(synced);
     });
-}
-
-void FirstUsbDrive::Run(std::shared_ptr<Oru::Wy::Qt::Core::IProcess>& slot, const QString& program,
-                        const QStringList& arguments, const std::function<void(bool)>& done)
-{
-    const auto completion = std::make_shared<std::function<void(bool)>>(done);
-    // Without time-out: the registry keeps a long copy alive until its child ends.
-    const auto process = _processes.Create(Oru::Wy::Qt::Core::ProcessForwardOutputMode::None, QString(), false);
-    slot = process;
-    // Refers to nothing of this object, which may be gone when the child ends.
-    QObject::connect(process.get(), &Oru::Wy::Qt::Core::IProcess::Finished,
-                     [completion](int exitCode) { Complete(completion, exitCode == 0); });
-    process->Start(program, arguments);
-    // A child that cannot start never finishes.
-    if (!process->WaitForStarted(StartWaitMs))
-        QTimer::singleShot(0, [completion] { Complete(completion, false); });
 }
 
 } // namespace Oru::Quellan::Infrastructure

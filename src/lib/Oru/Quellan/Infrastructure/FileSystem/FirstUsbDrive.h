@@ -67,12 +67,8 @@ private:
     QDir Selected() const;
     // Binds the base to `drive`, or unbinds it when `drive` has no path.
     void Select(const QDir& drive);
-    // Runs `program` in a child kept in `slot`; `done` hears whether it exited with 0.
-    void Run(std::shared_ptr<Oru::Wy::Qt::Core::IProcess>& slot, const QString& program,
-             const QStringList& arguments, const std::function<void(bool)>& done);
 
     std::shared_ptr<Oru::Wy::Core::ILogger> _logger;
-    Oru::Wy::Qt::Core::IProcessFactory& _processes;
     const QString _mediaFolder;
     const FreeBytes _freeBytes;
     std::shared_ptr<Oru::Wy::Qt::Core::IProcess> _moveProcess;

@@ -5,15 +5,13 @@
 #include "Oru/Wy/Core/Exception.h"
 #include "Oru/Wy/Qt/Core/Files/FileFactory.h"
 #include "Oru/Wy/Qt/Core/Files/IFile.h"
-#include "Oru/Wy/Core/Threading/PendingTaskFactory.h"
-#include "Oru/Wy/Core/Threading/PendingTasks.h"
-#include "Oru/Wy/Core/Threading/TimerFactory.h"
-#include "Oru/Wy/Qt/Core/Process/ProcessFactory.h"
 
+#include "support/CallbackOutcome.h"
 #include "support/EventLoop.h"
 #include "support/ExceptionText.h"
 #include "support/RecordingLoggerFactory.h"
 #include "support/RecordingProcessFactory.h"
+#include "support/RegisteredProcessFactory.h"
 #include "support/TemporaryFolder.h"
 #include "support/TextFiles.h"
 
@@ -26,7 +24,6 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -34,6 +31,7 @@ namespace {
 
 using Oru::Quellan::Domain::QuellanException;
 using Oru::Quellan::Infrastructure::FirstUsbDrive;
+using Oru::Testing::Outcome;
 using Oru::Testing::ReadFile;
 using Oru::Testing::RunEventLoopUntil;
 using Oru::Testing::WhatOf;
@@ -43,21 +41,6 @@ using Level = oru::logging::ILogger::Level;
 namespace fs = std::filesystem;
 
 constexpr std::int64_t MB = 1048576;
-
-// The outcome of one copy or move: empty until the callback came, and how often.
-struct Outcome
-{
-    std::function<void(bool)> Callback()
-    {
-        return [this](bool passed) {
-            result = passed;
-            ++calls;
-        };
-    }
-
-    std::optional<bool> result;
-    int calls = 0;
-};
 
 class FirstUsbDriveTest : public ::testing::Test
 {
@@ -94,10 +77,7 @@ protected:
     Oru::Testing::TemporaryFolder _folder{"quellan-usb"};
     Oru::Testing::RecordingLoggerFactory _loggers;
     // The registry keeps each child until its end, as the launcher's does.
-    Oru::Wy::Core::TimerFactory _timers;
-    Oru::Wy::Core::PendingTaskFactory _taskFactory{_timers, _loggers};
-    Oru::Wy::Core::PendingTasks _tasks{_taskFactory, _loggers};
-    Oru::Wy::Qt::Core::ProcessFactory _realProcesses{_tasks, _loggers};
+    Oru::Testing::RegisteredProcessFactory _realProcesses{_loggers};
     Oru::Testing::RecordingProcessFactory _processes;
     Oru::Wy::Qt::Core::FileFactory _files;
     std::map<std::string, std::int64_t> _free;

@@ -13,13 +13,10 @@
 #include "Oru/Wy/Qt/Core/Files/DirectoryFactory.h"
 #include "Oru/Wy/Qt/Core/Files/FileFactory.h"
 #include "Oru/Wy/Qt/Core/Files/IDirectory.h"
-#include "Oru/Wy/Core/Threading/PendingTaskFactory.h"
-#include "Oru/Wy/Core/Threading/PendingTasks.h"
-#include "Oru/Wy/Core/Threading/TimerFactory.h"
-#include "Oru/Wy/Qt/Core/Process/ProcessFactory.h"
 
 #include "support/EventLoop.h"
 #include "support/RecordingLoggerFactory.h"
+#include "support/RegisteredProcessFactory.h"
 #include "support/TemporaryFolder.h"
 #include "support/TextFiles.h"
 
@@ -185,10 +182,7 @@ protected:
     Oru::Testing::TemporaryFolder _folder{"quellan-extract"};
     Oru::Testing::RecordingLoggerFactory _loggers;
     // The registry keeps each child until its end, as the launcher's does.
-    Oru::Wy::Core::TimerFactory _timers;
-    Oru::Wy::Core::PendingTaskFactory _taskFactory{_timers, _loggers};
-    Oru::Wy::Core::PendingTasks _tasks{_taskFactory, _loggers};
-    Oru::Wy::Qt::Core::ProcessFactory _processes{_tasks, _loggers};
+    Oru::Testing::RegisteredProcessFactory _processes{_loggers};
     Oru::Wy::Qt::Core::FileFactory _files;
     Oru::Wy::Qt::Core::DirectoryFactory _directories{_files, _loggers, _processes};
     LocalLogs _logs{_directories.Create(LogFolder().string())};

@@ -1,12 +1,11 @@
 // The application update service against a stand-in package tool.
 #include "Oru/Quellan/Infrastructure/Services/ApplicationUpdateService.h"
 
-#include "Oru/Wy/Qt/Core/Files/IDirectory.h"
-
 #include "support/EventLoop.h"
 #include "support/FakePackageTool.h"
 #include "support/RecordingLoggerFactory.h"
 #include "support/TemporaryFolder.h"
+#include "support/UpdateServiceTesting.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -28,30 +27,11 @@ using Oru::Testing::RecordingLoggerFactory;
 using Oru::Testing::RunEventLoopFor;
 using Oru::Testing::RunEventLoopUntil;
 using Oru::Testing::TemporaryFolder;
+using Oru::Testing::UnusedDirectories;
+using namespace Oru::Testing::UpdateQueries;
 using Oru::Wy::Core::IpAddress;
 using Oru::Wy::Core::Version;
 using ::testing::ElementsAre;
-
-constexpr char InstalledApp[] = "version oru-pmx-wyn-remote --installed";
-constexpr char InstalledOs[] = "version oru-velmos --installed";
-constexpr char AvailableApp[] = "version oru-pmx-wyn-remote --available";
-constexpr char AvailableOs[] = "version oru-velmos --available";
-
-// The service keeps its directory factory without using it.
-class UnusedDirectories : public Oru::Wy::Qt::Core::IDirectoryFactory
-{
-public:
-    std::shared_ptr<Oru::Wy::Qt::Core::IDirectory> Create(const std::string&) override
-    {
-        ADD_FAILURE() << "directory factory used";
-        return nullptr;
-    }
-    std::shared_ptr<Oru::Wy::Qt::Core::IDirectory> CreateLink(const std::string&, const std::string&) override
-    {
-        ADD_FAILURE() << "directory factory used";
-        return nullptr;
-    }
-};
 
 class ScriptedProgress : public Oru::Quellan::Domain::IProgressUpdate
 {

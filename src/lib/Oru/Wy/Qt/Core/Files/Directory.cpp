@@ -5,6 +5,7 @@
 #include "Oru/Wy/Core/Logging/LogMacros.h"
 #include "Oru/Wy/Qt/Core/Files/IFile.h"
 #include "Oru/Wy/Qt/Core/Files/IFileFactory.h"
+#include "Oru/Wy/Qt/Core/Files/Utf8Paths.h"
 #include "Oru/Wy/Qt/Core/Process/IProcess.h"
 #include "Oru/Wy/Qt/Core/Process/IProcessFactory.h"
 
@@ -21,16 +22,6 @@ namespace {
 
 // Bounds the wait for the child's start only; its end is never waited for.
 constexpr int StartWaitMs = 30000;
-
-QString FromUtf8(const std::string& text)
-{
-    return QString::fromUtf8(text.data(), static_cast<int>(text.size()));
-}
-
-std::string Utf8(const QString& text)
-{
-    return text.toUtf8().toStdString();
-}
 
 // The callback of one copy or move, called at most once, then dropped.
 using Completion = std::shared_ptr<std::function<void(bool)>>;

@@ -55,6 +55,11 @@ public:
     bool SetPath(const std::string& path);
 
 protected:
+    // Starts `program` in a child kept in `slot`; `done` hears once whether it exited with 0,
+    // from the event loop, also after the object died.
+    void Run(std::shared_ptr<IProcess>& slot, const QString& program, const QStringList& arguments,
+             const std::function<void(bool)>& done);
+
     // Relative (the current directory) while no path is bound.
     QDir _directory;
 
@@ -62,9 +67,6 @@ private:
     void CreateLink(const std::string& path, const std::string& link);
     bool HasPath() const;
     std::vector<std::shared_ptr<IFile>> ListFiles(const QStringList& nameFilters);
-    // Starts `program` in a child kept in `slot`; `done` hears whether it exited with 0.
-    void Run(std::shared_ptr<IProcess>& slot, const QString& program, const QStringList& arguments,
-             const std::function<void(bool)>& done);
 
     std::shared_ptr<Wy::Core::ILogger> _logger;
     IFileFactory& _fileFactory;

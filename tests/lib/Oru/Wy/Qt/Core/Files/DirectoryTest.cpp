@@ -8,6 +8,7 @@
 #include "Oru/Wy/Qt/Core/Files/IFile.h"
 #include "Oru/Wy/Qt/Core/Process/ProcessFactory.h"
 
+#include "support/CallbackOutcome.h"
 #include "support/EventLoop.h"
 #include "support/ExceptionText.h"
 #include "support/FakeTimer.h"
@@ -30,12 +31,12 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
-#include <optional>
 #include <string>
 #include <vector>
 
 using namespace Oru::Wy::Qt::Core;
 using Oru::Testing::FakeProcess;
+using Oru::Testing::Outcome;
 using Oru::Testing::FakeTimerFactory;
 using Oru::Testing::ReadFile;
 using Oru::Testing::RecordingLoggerFactory;
@@ -93,21 +94,6 @@ std::vector<std::string> PathsOf(const std::vector<std::shared_ptr<IDirectory>>&
         paths.push_back(directory->Path());
     return paths;
 }
-
-// The outcome of one copy or move: empty until done was called, and how often.
-struct Outcome
-{
-    std::function<void(bool)> Callback()
-    {
-        return [this](bool passed) {
-            result = passed;
-            ++calls;
-        };
-    }
-
-    std::optional<bool> result;
-    int calls = 0;
-};
 
 class DirectoryTest : public ::testing::Test
 {

@@ -9,6 +9,7 @@
 #include "support/EventLoop.h"
 #include "support/FakeInterfaceAddresses.h"
 #include "support/FakePackageTool.h"
+#include "support/UpdateServiceTesting.h"
 #include "support/WelcomeScreenFixture.h"
 
 #include <gmock/gmock.h>
@@ -26,25 +27,11 @@ using Oru::Quellan::Presentation::DialogViewModel;
 using Oru::Quellan::Presentation::WelcomeScreenViewModel;
 using Oru::Testing::FakePackageTool;
 using Oru::Testing::RunEventLoopUntil;
+using Oru::Testing::UnusedDirectories;
+using namespace Oru::Testing::UpdateQueries;
 using Oru::Wy::Core::IpAddress;
 using ::testing::ElementsAre;
 namespace fs = std::filesystem;
-
-constexpr char InstalledApp[] = "version oru-pmx-wyn-remote --installed";
-constexpr char InstalledOs[] = "version oru-velmos --installed";
-constexpr char AvailableApp[] = "version oru-pmx-wyn-remote --available";
-constexpr char AvailableOs[] = "version oru-velmos --available";
-
-// The update service keeps a directory factory that the flow never uses.
-class UnusedDirectories : public Oru::Wy::Qt::Core::IDirectoryFactory
-{
-public:
-    std::shared_ptr<Oru::Wy::Qt::Core::IDirectory> Create(const std::string&) override { return nullptr; }
-    std::shared_ptr<Oru::Wy::Qt::Core::IDirectory> CreateLink(const std::string&, const std::string&) override
-    {
-        return nullptr;
-    }
-};
 
 class WelcomeScreenServicesTest : public ::testing::Test
 {
