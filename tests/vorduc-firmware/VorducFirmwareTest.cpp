@@ -45,18 +45,14 @@ struct Frame
     bool valid = false;
 };
 
-// vorduc in a private mount namespace with a temporary /tmp, where the stand-in's
+// vorduc in a private mount namespace with a PrivateTmp as /tmp, where the stand-in's
 // scenario, record and images live, and a working folder of its own.
 class VorducRun
 {
 public:
-    VorducRun()
-    {
-        fs::create_directories(Tmp());
-        fs::create_directories(Work());
-    }
+    VorducRun() { fs::create_directories(Work()); }
 
-    fs::path Tmp() const { return _folder.Path() / "tmp"; }
+    fs::path Tmp() const { return _tmp.Path(); }
     fs::path Work() const { return _folder.Path() / "work"; }
 
     ProgramRun Run(const std::vector<std::string>& words, const std::string& modules, const std::string& scenario,
@@ -65,9 +61,9 @@ public:
         fs::create_directories(Work());
         PrepareSimulatedUsb(Tmp(), scenario);
         PrivateRun run;
-        run.mounts = {{Tmp().string(), "/tmp"}};
+        run.mounts = {_tmp.Mount()};
         run.environment = SimulatedUsbEnvironment(modules);
-        // The program's working folder, kept by unshare, the shell and env.
+        // The program's working folder, kept by the helper and env.
         const fs::path before = fs::current_path();
         fs::current_path(Work());
         ProgramRun result = RunProgram(run.Program(), run.Words(ORU_VORDUC, words), "", limit);
@@ -180,6 +176,7 @@ private:
     }
 
     TemporaryFolder _folder{"vorduc-firmware"};
+    PrivateTmp _tmp{"vorduc-firmware-tmp"};
 };
 
 std::string Ending(const ProgramRun& run)
@@ -215,6 +212,8 @@ const std::string inBootLoader = "product 1 0x0003 boot TLE\nprogram 1 /tmp/prog
 class VorducFirmwareTest : public ::testing::Test
 {
 protected:
+    void SetUp() override { ORU_SKIP_WITHOUT_PRIVATE_MOUNTS(); }
+
     // A firmware file of 101 lines in the working folder: an address record, 99 data records, the end.
     std::string Firmware()
     {

@@ -65,6 +65,8 @@ bool InOrder(const std::vector<VorducReport>& reports, int module, const std::ve
 class VorducProgramTest : public ::testing::Test
 {
 protected:
+    void SetUp() override { ORU_SKIP_WITHOUT_PRIVATE_MOUNTS(); }
+
     VorducRun run{"vorduc-program"};
 };
 
