@@ -49,6 +49,11 @@ inline std::vector<std::string> SimulatedUsbEnvironment(const std::string& modul
     return environment;
 }
 
+// An environment entry for the stand-in: the program's sleeps of a second or
+// more last 20 ms per second (SimulatedUsb/SleepScale.cpp), for a test of a wait
+// of many seconds that the program makes in whole seconds.
+inline const std::string ShortSeconds = "ORU_SIMULATED_SECOND_MS=20";
+
 // Before a run in `tmp` (the program's /tmp): the scenario written, the record
 // and control FIFO of an earlier run removed.
 inline void PrepareSimulatedUsb(const std::filesystem::path& tmp, const std::string& scenario)

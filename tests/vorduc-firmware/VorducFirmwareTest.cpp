@@ -53,6 +53,9 @@ public:
     VorducRun() { fs::create_directories(Work()); }
 
     fs::path Tmp() const { return _tmp.Path(); }
+
+    // NAME=value for the program (and the stand-in) of the next runs.
+    std::vector<std::string> environment;
     fs::path Work() const { return _folder.Path() / "work"; }
 
     ProgramRun Run(const std::vector<std::string>& words, const std::string& modules, const std::string& scenario,
@@ -63,6 +66,7 @@ public:
         PrivateRun run;
         run.mounts = {_tmp.Mount()};
         run.environment = SimulatedUsbEnvironment(modules);
+        run.environment.insert(run.environment.end(), environment.begin(), environment.end());
         // The program's working folder, kept by the helper and env.
         const fs::path before = fs::current_path();
         fs::current_path(Work());
@@ -356,6 +360,8 @@ TEST_F(VorducFirmwareTest, ABadFirmwareFileIsRefusedBeforeTheErase)
 // Waits the full 30 seconds for the module to come back.
 TEST_F(VorducFirmwareTest, APlainRunJumpsOutOfTheBootLoaderOnceAndTheModuleComesBack)
 {
+    // Its wait of 30 seconds for the module, in seconds of the stand-in.
+    vorduc.environment = {ShortSeconds};
     const ProgramRun run = vorduc.Run({}, "C", inBootLoader, 90s);
     ASSERT_TRUE(ExitedWith(run, 0)) << Ending(run);
     const std::vector<std::string> frames = FrameHex(1);
@@ -368,9 +374,10 @@ TEST_F(VorducFirmwareTest, APlainRunJumpsOutOfTheBootLoaderOnceAndTheModuleComes
     EXPECT_THAT(run.output, HasSubstr("waiting 1/1 module(s) ~30 seconds"));
 }
 
-// Waits the full 30 seconds for the module to come back in its boot loader, then downloads.
+// Waits the full 30 seconds (of the stand-in) for the module to come back in its boot loader, then downloads.
 TEST_F(VorducFirmwareTest, AFirmwareRunResetsAnApplicationIntoItsBootLoaderFirst)
 {
+    vorduc.environment = {ShortSeconds};
     const ProgramRun run =
         vorduc.Run({"-firmware:" + Firmware()}, "C", "program 1 /tmp/program.bin\n", 90s);
     ASSERT_TRUE(ExitedWith(run, 0)) << Ending(run);

@@ -27,6 +27,9 @@ class VorducRun : private VorducFolder, public SimulatedProgramRun
 public:
     explicit VorducRun(const std::string& name) : VorducFolder(name), SimulatedProgramRun(tmp) {}
 
+    // NAME=value for the program (and the stand-in) of the next Start.
+    std::vector<std::string> environment;
+
     // `modules`: the stand-in's type letters (empty: its five default modules).
     // With `columns`, standard output is a pseudo-terminal of that width, where
     // the program's lines come out as they are written.
@@ -40,6 +43,7 @@ public:
         start.modules = modules;
         start.scenario = scenario;
         start.columns = columns;
+        start.environment = environment;
         SimulatedProgramRun::Start("/bin/sh", command, start);
     }
 
