@@ -2,7 +2,8 @@
 # The program tests from a checkout under /tmp whose path holds a space: the working tree's
 # state checked out in
 # "/tmp/oru checkout <id>/repo", configured and built there (the targets below only) and
-# their program tests run with scripts/ctest-progress; the exit status is theirs.
+# their program tests run with scripts/ctest-progress, each line of its output after "| "; the
+# exit status is theirs.
 #   CheckoutAnywhereTest.sh <source folder>
 # The copy and its build stay for the next run, which then builds only what changed.
 set -euo pipefail
@@ -44,4 +45,5 @@ cmake --build "$copy/build" --target OruBreloTests OruResourcesLibraryTests OruL
   OruVorducFlashProgramTests OruVorducProgramTests OruQmlKeysTests | grep -v '^\[' || true
 tests='^(BreloProgramTest|ScrimbleEndToEndTest|LogSpeedProgramTest|VorducFlashProgramTest|QmlProbeTest)\.'
 tests+='|^VorducProgramTest\.(HelpVersionAndIconListNeedNoUsb|PlainRunShowsLayoutZeroAndFlushesOnce|ConvertingWithoutWritingNeedsNoModule)$'
-exec "$copy/scripts/ctest-progress" "$copy/build" -j "$(nproc)" -R "$tests"
+# Marked, so that the lines of these tests are not taken for those of a run that shows them.
+"$copy/scripts/ctest-progress" "$copy/build" -j "$(nproc)" -R "$tests" | sed 's/^/| /'
