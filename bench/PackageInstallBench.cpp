@@ -1,5 +1,8 @@
 // Installing a package whose data archive holds 200 MB of random bytes: the file method's copy and the package
-// file's installation, against the same steps by hand in one sh -c, in the same run; with the peak resident size.
+// file's installation, against the same steps by hand in one sh -c, in the same run; with the peak of memory
+// (the bench and every child) plus the use of /tmp above idle, sampled while each runs. As root the runs get a
+// fresh tmpfs at /tmp of their own (a private mount namespace), and the package's folders lie beside the bench
+// program, so that what lands in /tmp is only what the steps put there.
 #include "Oru/Brelo/Infra/DownloadMethods/FileDownloadMethod.h"
 #include "Oru/Brelo/Infra/Packages/BreloFile.h"
 #include "Oru/Brelo/Infra/Packages/DownloadDirectory.h"
@@ -14,9 +17,14 @@
 
 #include "support/NullPendingTasks.h"
 #include "support/RecordingLoggerFactory.h"
-#include "support/TemporaryFolder.h"
 
 #include <benchmark/benchmark.h>
+
+#include <dirent.h>
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -24,9 +32,15 @@
 #include <QUrl>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <thread>
+#include <vector>
 #include <filesystem>
 #include <fstream>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <stdexcept>
 #include <string>
 
@@ -44,14 +58,14 @@ void Shell(const std::string& script)
         throw std::runtime_error("failed: " + script);
 }
 
-// kB of a line of /proc/self/status.
-long StatusKb(const std::string& key)
+// kB resident of one process, 0 once it has ended.
+long ResidentKb(const std::string& pid)
 {
-    std::ifstream status("/proc/self/status");
+    std::ifstream status("/proc/" + pid + "/status");
     std::string name;
     long value = 0;
     while (status >> name) {
-        if (name == key + ":") {
+        if (name == "VmRSS:") {
             status >> value;
             return value;
         }
@@ -60,9 +74,74 @@ long StatusKb(const std::string& key)
     return 0;
 }
 
-void ResetPeak()
+// The resident kB of `pid` and of all its descendants.
+long TreeKb(const std::string& pid)
 {
-    std::ofstream("/proc/self/clear_refs") << "5";
+    long total = ResidentKb(pid);
+    DIR* const tasks = opendir(("/proc/" + pid + "/task").c_str());
+    if (tasks == nullptr)
+        return total;
+    while (const dirent* task = readdir(tasks)) {
+        if (task->d_name[0] == '.')
+            continue;
+        std::ifstream children("/proc/" + pid + "/task/" + task->d_name + "/children");
+        std::string child;
+        while (children >> child)
+            total += TreeKb(child);
+    }
+    closedir(tasks);
+    return total;
+}
+
+long TmpKb()
+{
+    struct statvfs status {};
+    if (statvfs("/tmp", &status) != 0)
+        return 0;
+    return static_cast<long>((status.f_blocks - status.f_bfree) * status.f_frsize / 1024);
+}
+
+long UseKb()
+{
+    return TreeKb(std::to_string(getpid())) + TmpKb();
+}
+
+// The peak of UseKb above its value at construction, sampled every 5 ms until Stop.
+class UseSampler
+{
+public:
+    UseSampler() : _idle(UseKb()), _thread([this] {
+        while (!_stop.load()) {
+            _peak.store(std::max(_peak.load(), UseKb()));
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    })
+    {
+    }
+    ~UseSampler() { Stop(); }
+
+    long Stop()
+    {
+        _stop.store(true);
+        if (_thread.joinable())
+            _thread.join();
+        return std::max(0L, _peak.load() - _idle);
+    }
+
+private:
+    const long _idle;
+    std::atomic<long> _peak{0};
+    std::atomic<bool> _stop{false};
+    std::thread _thread;
+};
+
+// Beside the bench program, so that the package's folders are not on /tmp.
+fs::path FolderBesideProgram()
+{
+    std::string pattern = (fs::read_symlink("/proc/self/exe").parent_path() / "package-install-XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr)
+        throw std::runtime_error("cannot create " + pattern);
+    return pattern;
 }
 
 class Setting
@@ -83,7 +162,9 @@ public:
               "tar -I 'gzip -1' -cf '" + Package().string() + "' metadata.json pre-install.sh post-install.sh data.tar.gz");
     }
 
-    fs::path Root() const { return _folder.Path(); }
+    ~Setting() { fs::remove_all(_root); }
+
+    fs::path Root() const { return _root; }
     fs::path Source() const { return Root() / "usb"; }
     fs::path Package() const { return Source() / "bench.brelo"; }
     fs::path Brelo() const { return Root() / "brelo"; }
@@ -98,7 +179,7 @@ public:
     }
 
 private:
-    Oru::Testing::TemporaryFolder _folder{"oru-package-bench"};
+    fs::path _root = FolderBesideProgram();
 };
 
 Setting& Shared()
@@ -153,22 +234,29 @@ void PackageInstall(benchmark::State& state)
     Setting& setting = Shared();
     double tool = 0;
     double hand = 0;
-    long peakAboveIdleKb = 0;
+    long toolPeakKb = 0;
+    long handPeakKb = 0;
     for (auto _ : state) {
         setting.Clear();
-        const long idle = StatusKb("VmRSS");
-        ResetPeak();
-        const double seconds = RunTool(setting);
-        peakAboveIdleKb = std::max(peakAboveIdleKb, StatusKb("VmHWM") - idle);
+        double seconds = 0;
+        {
+            UseSampler sampler;
+            seconds = RunTool(setting);
+            toolPeakKb = std::max(toolPeakKb, sampler.Stop());
+        }
         tool += seconds;
         state.SetIterationTime(seconds);
         setting.Clear();
+        UseSampler sampler;
         hand += RunByHand(setting);
+        handPeakKb = std::max(handPeakKb, sampler.Stop());
     }
     state.counters["tool_s"] = tool / static_cast<double>(state.iterations());
     state.counters["hand_s"] = hand / static_cast<double>(state.iterations());
     state.counters["ratio"] = tool / hand;
-    state.counters["peak_above_idle_MB"] = static_cast<double>(peakAboveIdleKb) / 1024.0;
+    // Memory of the bench and its children plus /tmp use, above idle.
+    state.counters["tool_peak_MB"] = static_cast<double>(toolPeakKb) / 1024.0;
+    state.counters["hand_peak_MB"] = static_cast<double>(handPeakKb) / 1024.0;
 }
 
 BENCHMARK(PackageInstall)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
@@ -177,6 +265,10 @@ BENCHMARK(PackageInstall)->UseManualTime()->Iterations(3)->Unit(benchmark::kMill
 
 int main(int argc, char** argv)
 {
+    // A /tmp of its own, so that the sampled use is the runs' alone.
+    if (geteuid() == 0 && (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+                           mount("tmpfs", "/tmp", "tmpfs", 0, "mode=1777") != 0))
+        std::fprintf(stderr, "no private /tmp: %s; its use includes the machine's\n", std::strerror(errno));
     QCoreApplication application(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

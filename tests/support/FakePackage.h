@@ -17,7 +17,11 @@ public:
     FakePackage(QString name, QString file) : fileName(std::move(file)), _name(std::move(name)) {}
 
     void SetFileName(QString name) override { fileName = std::move(name); }
-    QString Name() const override { return _name; }
+    QString Name() const override
+    {
+        ++nameReads;
+        return _name;
+    }
     QVersionNumber AvailableVersion() const override { return available; }
     void SetAvailableVersion(QVersionNumber version) override { available = std::move(version); }
     QVersionNumber InstalledVersion() const override { return installed; }
@@ -53,6 +57,8 @@ public:
     bool installResult = true;
     int downloads = 0;
     int installs = 0;
+    // How often Name() was asked.
+    mutable long nameReads = 0;
 
 private:
     QString _name;

@@ -43,6 +43,22 @@ inline void MakeArchive(const std::filesystem::path& archive, const std::filesys
         throw std::runtime_error("tar could not pack " + archive.string());
 }
 
+// Packs `names`, already arranged in `stage` (links, FIFOs, device nodes, modes and all),
+// at the top level of `archive` with `tar czf`.
+inline void PackFolder(const std::filesystem::path& archive, const std::filesystem::path& stage,
+                       const std::vector<std::string>& names)
+{
+    QStringList arguments{QStringLiteral("-czf"), QString::fromStdString(archive.string()), QStringLiteral("-C"),
+                          QString::fromStdString(stage.string())};
+    for (const std::string& name : names)
+        arguments << QString::fromStdString(name);
+    QProcess tar;
+    tar.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    tar.start(QStringLiteral("tar"), arguments);
+    if (!tar.waitForFinished(60000) || tar.exitStatus() != QProcess::NormalExit || tar.exitCode() != 0)
+        throw std::runtime_error("tar could not pack " + archive.string());
+}
+
 // The members of an ordinary package file; each script appends its name to `trace`.
 inline ArchiveMembers PackageMembers(const std::string& metadata, const std::string& dataArchive,
                                      const std::filesystem::path& trace)

@@ -8,6 +8,7 @@
 #include <QMouseEvent>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QScreen>
 #include <QSaveFile>
 #include <QSet>
 #include <QSocketNotifier>
@@ -164,7 +165,7 @@ void Key(QQuickItem& item, const QString& keyName)
     QCoreApplication::sendEvent(window, &release);
 }
 
-// One command line: "report", "click NAME", "drag NAME DX DY" or "key NAME KEY"; every command
+// One command line: "report", "click NAME", "drag NAME DX DY", "key NAME KEY" or "grab FILE"; every command
 // ends with a fresh report, so that the test sees its effect.
 void Execute(const QString& line)
 {
@@ -180,6 +181,14 @@ void Execute(const QString& line)
         // The view settles on its page in its animation's time: the report waits for it.
         QTimer::singleShot(500, QCoreApplication::instance(), &WriteReport);
         return;
+    } else if (command == "grab") {
+        // The software scene graph cannot grab a window itself: the screen's copy of it.
+        for (QWindow* window : QGuiApplication::topLevelWindows()) {
+            if (window->isVisible() && window->screen() != nullptr) {
+                window->screen()->grabWindow(window->winId()).save(rest, "PNG");
+                break;
+            }
+        }
     } else if (command == "key") {
         const QString key = rest.section(' ', -1);
         const QString name = rest.section(' ', 0, -2);

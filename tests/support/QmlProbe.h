@@ -6,6 +6,9 @@
 #include "support/PrivateMounts.h"
 #include "support/TemporaryFolder.h"
 
+#include <QImage>
+#include <QString>
+
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
@@ -37,7 +40,8 @@ namespace Oru::Testing {
 // "key NAME KEY" (focus to that item, then a press and release of KEY as
 // QKeySequence names it), "drag NAME DX DY" (a press in the middle of the item,
 // ten moves by DX, DY pixels in all and the release; its report follows 500 ms
-// later, once a view has settled); each command is followed by a new report.
+// later, once a view has settled), "grab FILE" (the first shown window as the
+// screen shows it, saved as a PNG file); each command is followed by a new report.
 //
 // The program runs offscreen with the software Quick backend, in a process
 // group of its own, with its output and error drained into files of the
@@ -46,14 +50,15 @@ namespace Oru::Testing {
 // program runs in a private mount namespace with those mounts made (as
 // StartWithPrivateMounts makes them, as root); the probe then reaches its
 // folder through a descriptor, so a mount over the temporary folder does not
-// hide it.
+// hide it. `variables` ("NAME=value") are added to its environment.
 class QmlProbeRun
 {
 public:
     using Report = std::map<std::string, std::string>;
 
     QmlProbeRun(const std::string& program, const std::vector<std::string>& words,
-                const std::string& workingDirectory = "", const std::vector<BindMount>& mounts = {})
+                const std::string& workingDirectory = "", const std::vector<BindMount>& mounts = {},
+                const std::vector<std::string>& variables = {})
         : _folder("oru-qml-probe"), _reportPath((_folder.Path() / "report").string())
     {
         int commands[2] = {-1, -1};
@@ -66,6 +71,7 @@ public:
         constexpr int FolderDescriptor = 4;
         const std::string folderSeen =
             mounts.empty() ? _folder.Path().string() : "/proc/self/fd/" + std::to_string(FolderDescriptor);
+        _folderSeen = folderSeen;
 
         std::vector<std::string> environment;
         for (char** variable = environ; *variable != nullptr; ++variable) {
@@ -88,6 +94,7 @@ public:
         environment.push_back("XDG_RUNTIME_DIR=" + folderSeen);
         environment.push_back("ORU_QML_PROBE_REPORT=" + folderSeen + "/report");
         environment.push_back("ORU_QML_PROBE_INPUT=3");
+        environment.insert(environment.end(), variables.begin(), variables.end());
 
         std::vector<std::string> arguments = words;
         arguments.insert(arguments.begin(), program);
@@ -187,6 +194,14 @@ public:
 
     Report Click(const std::string& name) { return Command("click " + name); }
     Report Key(const std::string& name, const std::string& key) { return Command("key " + name + " " + key); }
+    // What the first shown window looks like now; a null image when it could not be taken.
+    QImage Grab()
+    {
+        const std::string path = (_folder.Path() / "grab.png").string();
+        std::remove(path.c_str());
+        Command("grab " + _folderSeen + "/grab.png");
+        return QImage(QString::fromStdString(path));
+    }
     Report Drag(const std::string& name, int dx, int dy)
     {
         return Command("drag " + name + " " + std::to_string(dx) + " " + std::to_string(dy));
@@ -282,6 +297,8 @@ private:
     }
 
     TemporaryFolder _folder;
+    // The folder as the program sees it.
+    std::string _folderSeen;
     std::string _reportPath;
     int _commands = -1;
     pid_t _child = -1;

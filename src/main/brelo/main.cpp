@@ -192,7 +192,7 @@ int main(int argc, char** argv)
         // Held from before the command to the end, so that two runs never share the package folders.
         Oru::Brelo::RunLock runLock(loggerFactory);
         if (!runLock.Acquire()) {
-            std::cerr << "Unable to lock the package tool's folder" << std::endl;
+            std::cerr << "Unable to lock the package tool's folder : " << runLock.Problem() << std::endl;
         } else {
             Oru::Brelo::Program program(loggerFactory);
             ORU_LOG_DEBUG(logger, "Command line arguments: "

@@ -8,12 +8,16 @@
 #include <QDir>
 #include <QFileSelector>
 #include <QGuiApplication>
+#include <QLoggingCategory>
 #include <QQmlContext>
 #include <QQmlEngine>
 #include <QQmlFileSelector>
 #include <QQuickView>
 #include <QStringListModel>
 #include <QtGlobal>
+#ifdef ORU_DRAVEL_WEBVIEW
+#include <QtWebView>
+#endif
 
 #include <iostream>
 #include <memory>
@@ -52,6 +56,9 @@ int main(int argc, char** argv)
         files.Fill(folder.filePath(file), QStringLiteral(".png"));
     else
         files.Fill(folder, file, false);
+    for (const QString& problem : files.Problems())
+        std::cerr << problem << "\n";
+    std::cerr << std::flush;
     if (files.Images().isEmpty() && !files.Thumbnails().isEmpty())
         files.UseThumbnailsAsImages();
 
@@ -66,6 +73,17 @@ int main(int argc, char** argv)
         }
         return ShowUsage();
     }
+
+    const bool webPage = files.Images().isEmpty() && Oru::Viewer::Infrastructure::IsHtml(files.SourceFile());
+#ifdef ORU_DRAVEL_WEBVIEW
+    // The web view's back end must set itself up before the application object exists.
+    if (webPage)
+        QtWebView::initialize();
+#endif
+
+    // The console lines of a page's scripts come as Qt messages of the category "js",
+    // which shows only warnings by default; QT_LOGGING_RULES still overrides this.
+    QLoggingCategory::setFilterRules(QStringLiteral("js=true"));
 
     QGuiApplication application(argc, argv);
     if (!options.IsMouse())
@@ -90,7 +108,7 @@ int main(int argc, char** argv)
 
     QString page;
     if (files.Images().isEmpty()) {
-        page = Oru::Viewer::Infrastructure::IsHtml(files.SourceFile()) ? "web" : "image";
+        page = webPage ? "web" : "image";
         const QString source = "file://" + files.SourceFile();
         engine->rootContext()->setContextProperty("_source", source);
         Oru::Viewer::WriteOutput("Loading " + source.toStdString() + "\n");

@@ -14,7 +14,7 @@ using Oru::Testing::QmlProbeRun;
 
 // The first report comes by itself; clicks reach the button by name and by its
 // text; a key goes to the named field; line ends and backslashes survive; an
-// unknown name changes nothing.
+// unknown name changes nothing; a grab shows the window.
 TEST(QmlProbeTest, ReportsClicksAndKeys)
 {
     QmlProbeRun run(ORU_QML_PROBE_TARGET, {});
@@ -34,6 +34,12 @@ TEST(QmlProbeTest, ReportsClicksAndKeys)
     EXPECT_EQ("true", report["field.activeFocus"]);
     EXPECT_EQ("A", run.Key("field", "Backspace")["field.text"]) << "a named key";
 
+    // The grab is the window's whole picture, button and all.
+    const QImage grab = run.Grab();
+    ASSERT_FALSE(grab.isNull());
+    EXPECT_EQ(QSize(320, 240), grab.size());
+    EXPECT_NE(grab.pixel(0, 0), grab.pixel(20, 15)) << "the button is not drawn";
+
     ASSERT_EQ(0, kill(run.Pid(), SIGTERM));
     const std::optional<int> status = run.Wait();
     ASSERT_TRUE(status.has_value());
@@ -42,7 +48,7 @@ TEST(QmlProbeTest, ReportsClicksAndKeys)
 
 // With mounts the program runs in a private mount namespace: a PrivateTmp laid
 // over the temporary folder, where the probe's own folder lies, hides neither
-// its reports nor its commands, and the mount is the program's alone.
+// its reports, its commands nor its grabs, and the mount is the program's alone.
 TEST(QmlProbeTest, ReportsFromInsidePrivateMounts)
 {
     ORU_SKIP_WITHOUT_PRIVATE_MOUNTS();
@@ -53,6 +59,7 @@ TEST(QmlProbeTest, ReportsFromInsidePrivateMounts)
     QmlProbeRun::Report report = run.WaitFor([](const QmlProbeRun::Report& r) { return !r.empty(); });
     ASSERT_EQ("true", report["window.visible"]) << run.Error();
     EXPECT_EQ("Clicked 1", run.Click("counter")["counter.text"]);
+    EXPECT_EQ(QSize(320, 240), run.Grab().size()) << "the grab lands in the probe's folder";
 
     std::ifstream marker("/proc/" + std::to_string(run.Pid()) + "/root/tmp/marker");
     std::string seen;

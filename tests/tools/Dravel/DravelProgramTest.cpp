@@ -1,17 +1,23 @@
-// The viewer Dravel as a child process in an empty working folder, under the QML probe: usage and parse errors, the images page, a single image, a list file and a web page's console lines.
+// The viewer Dravel as a child process in an empty working folder, under the QML probe: usage and parse errors, the images page, a single image, a list file and a web page.
 #include "support/QmlProbe.h"
 #include "support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
 
+#include <QColor>
+#include <QImage>
 #include <QtGlobal>
 
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
+#include <chrono>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <string>
+#include <thread>
 
 using Oru::Testing::QmlProbeRun;
 
@@ -188,17 +194,110 @@ TEST_F(DravelProgramTest, ListFile)
     EXPECT_EQ(0, ExitStatus(*run));
 }
 
-// A folder holding index.HTML: the page's URL and the "+arm" variant of the web page (only the console lines).
-TEST_F(DravelProgramTest, WebPageConsoleLines)
+// Special files are never opened: a list file that links to /dev/zero (which grew the
+// viewer without end), a FIFO as the list file or as the image (which blocked it for
+// good) each give one line naming the file, then the viewer ends as for a missing file.
+TEST_F(DravelProgramTest, SpecialFilesAreNeverOpened)
 {
-    Text("site/index.HTML", "<html><body>page</body></html>\n");
-    auto run = Start({"site"});
+    std::filesystem::create_directories(Path("show"));
+    std::filesystem::create_symlink("/dev/zero", Path("show/zero-list.txt"));
+    ASSERT_EQ(0, mkfifo(Path("show/fifo-list.txt").c_str(), 0600));
+    ASSERT_EQ(0, mkfifo(Path("show/fifo.png").c_str(), 0600));
+    const struct
+    {
+        std::string argument;
+        std::string problem;
+    } cases[] = {
+        {"show/zero-list.txt", "List file " + Path("show/zero-list.txt") + " : not a regular file\n"},
+        {"show/fifo-list.txt", "List file " + Path("show/fifo-list.txt") + " : not a regular file\n"},
+        {"show/fifo.png", "File " + Path("show/fifo.png") + " : not a regular file\n"},
+    };
+    for (const auto& entry : cases) {
+        auto run = Start({entry.argument});
+        ASSERT_TRUE(run->Started());
+        EXPECT_EQ(255, ExitStatus(*run)) << entry.argument;
+        EXPECT_EQ(entry.problem + "File not found " + entry.argument + "\n" + Usage, run->Error());
+    }
+}
+
+// A series keeps at most three images loaded, whatever its length: 300 images take about
+// what 3 take (each image of the series once cost 0.6 MB more, 175 MB for 300).
+TEST_F(DravelProgramTest, SeriesMemoryDoesNotGrowWithItsLength)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "AddressSanitizer holds freed memory in quarantine: the peak tells nothing of what the viewer keeps";
+#endif
+    const auto peakKb = [this](int images) {
+        const std::string folder = "series" + std::to_string(images);
+        for (int index = 0; index < images; ++index)
+            Image(folder + "/" + std::to_string(index) + ".png");
+        auto run = Start({folder});
+        const QmlProbeRun::Report report = FirstReport(*run);
+        EXPECT_EQ(std::to_string(images), report.count("swipe.count") ? report.at("swipe.count") : "") << run->Error();
+        // Once the first pages have loaded.
+        run->Drag("swipe", -600, 0);
+        std::ifstream status("/proc/" + std::to_string(run->Pid()) + "/status");
+        std::string line;
+        long peak = -1;
+        while (std::getline(status, line)) {
+            if (line.rfind("VmHWM:", 0) == 0)
+                peak = std::stol(line.substr(6));
+        }
+        run->Click("quit");
+        EXPECT_EQ(0, ExitStatus(*run));
+        return peak;
+    };
+    const long few = peakKb(3);
+    const long many = peakKb(300);
+    ASSERT_GT(few, 0);
+    ASSERT_GT(many, 0);
+    // Ten decoded 800 by 480 images would take 15 MB; the series' own entries stay well below.
+    EXPECT_LT(many - few, 24 * 1024) << "3 images: " << few << " kB, 300 images: " << many << " kB";
+}
+
+// A folder holding index.HTML with a green block and a script line: the page's URL, the
+// "+arm" variant of the web page, the block drawn in the window and the script's console
+// line on standard error. WebEngine refuses to run as root with its sandbox on: the test
+// turns the sandbox off, as a user who starts the viewer as root must.
+TEST_F(DravelProgramTest, WebPageIsDrawnAndItsScriptRuns)
+{
+    Text("site/index.HTML",
+         "<html><body style=\"margin: 0; background: #ffffff\">\n"
+         "<div style=\"position: absolute; left: 100px; top: 80px; width: 200px; height: 120px; "
+         "background: #00c000\"></div>\n"
+         "<script>console.log(\"page script ran\");</script>\n"
+         "</body></html>\n");
+    auto run = std::make_unique<QmlProbeRun>(ORU_DRAVEL, std::vector<std::string>{"site"}, Path(),
+                                             std::vector<Oru::Testing::BindMount>{},
+                                             std::vector<std::string>{"QTWEBENGINE_DISABLE_SANDBOX=1"});
+    ASSERT_TRUE(run->Started());
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    const auto waitFor = [&](const std::function<bool()>& done) {
+        while (!done() && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        return done();
+    };
     const std::string expected =
         "Loading file://" + Path("site/index.HTML") + "\nLoading screen qrc:///qml/+arm/web.qml\n";
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (run->Output().size() < expected.size() && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_TRUE(waitFor([&] { return run->Output().size() >= expected.size(); }));
     EXPECT_EQ(expected, run->Output().substr(0, expected.size()));
-    // The web view may have started helper processes in the program's process group.
+    EXPECT_TRUE(waitFor([&] { return run->Error().find("js: page script ran\n") != std::string::npos; }))
+        << run->Error();
+
+    // The block's middle and a point beside it, once the page shows.
+    QImage grab;
+    const auto shown = [&] {
+        grab = run->Grab();
+        return !grab.isNull() && grab.pixelColor(200, 140) == QColor(0x00, 0xc0, 0x00);
+    };
+    EXPECT_TRUE(waitFor(shown)) << "the block is not drawn; the middle shows "
+                                << (grab.isNull() ? std::string("no grab") : grab.pixelColor(200, 140).name().toStdString());
+    if (!grab.isNull()) {
+        EXPECT_EQ(QSize(800, 480), grab.size());
+        EXPECT_EQ(QColor(0xff, 0xff, 0xff), grab.pixelColor(400, 140)) << "the page's background";
+        EXPECT_EQ(QColor(0x00, 0xc0, 0x00), grab.pixelColor(101, 81)) << "the block's corner";
+    }
+    EXPECT_FALSE(run->Wait(std::chrono::milliseconds(0)).has_value()) << run->Error();
+    // The web view's helper processes run in the program's process group.
     kill(-run->Pid(), SIGKILL);
 }

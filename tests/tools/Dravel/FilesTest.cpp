@@ -9,7 +9,13 @@
 #include <QFile>
 #include <QSet>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <filesystem>
+#include <future>
 #include <fstream>
 #include <string>
 
@@ -43,6 +49,13 @@ protected:
     QDir Dir() const { return QDir(Path()); }
 
     static QSet<QString> Set(const QStringList& list) { return QSet<QString>(list.begin(), list.end()); }
+    static std::string Repeated(const std::string& text, std::size_t times)
+    {
+        std::string repeated;
+        for (std::size_t i = 0; i < times; ++i)
+            repeated += text;
+        return repeated;
+    }
 
 private:
     Oru::Testing::TemporaryFolder _folder;
@@ -75,12 +88,101 @@ TEST_F(FilesTest, ListFileZeroByteAbsoluteLinesAndBlanks)
     EXPECT_EQ(QStringList({Url("sub/a.png"), Url("other/d.png")}), files.Images());
 }
 
-// A missing list file adds nothing.
+// A missing list file adds nothing, and says nothing.
 TEST_F(FilesTest, MissingListFileAddsNothing)
 {
     Files files;
     files.Fill(Path("nothing.txt"), ".png");
     EXPECT_TRUE(files.Images().isEmpty());
+    EXPECT_TRUE(files.Problems().isEmpty());
+}
+
+// A list file that is no regular file: never read (a FIFO would block the viewer for
+// good, a device such as /dev/zero would never end), nothing added, one problem line.
+TEST_F(FilesTest, ListFileThatIsNoRegularFile)
+{
+    Make("a.png");
+    const QString fifo = Path("fifo-list.txt");
+    ASSERT_EQ(0, mkfifo(fifo.toLocal8Bit().constData(), 0600));
+    const QString device = Path("device-list.txt");
+    std::filesystem::create_symlink("/dev/null", device.toStdString());
+    const QString folder = Path("folder-list.txt");
+    std::filesystem::create_directory(folder.toStdString());
+
+    for (const QString& list : {fifo, device, folder}) {
+        // A writer holds the FIFO open, so that a reader that blocks ends once it closes.
+        const int writer = open(fifo.toLocal8Bit().constData(), O_RDWR | O_NONBLOCK);
+        ASSERT_GE(writer, 0);
+        Files files;
+        auto filled = std::async(std::launch::async, [&] { files.Fill(list, ".png"); });
+        const bool returned = filled.wait_for(std::chrono::seconds(5)) == std::future_status::ready;
+        close(writer);
+        filled.get();
+        EXPECT_TRUE(returned) << list.toStdString() << " blocked the fill";
+        EXPECT_TRUE(files.Images().isEmpty()) << list.toStdString();
+        EXPECT_EQ(QStringList({"List file " + list + " : not a regular file"}), files.Problems());
+    }
+}
+
+// A FIFO or a device named as the file to show, or by a line of a list file, is never
+// taken (showing it would block the viewer or never end): one problem line each.
+TEST_F(FilesTest, SpecialFilesAreNeverTaken)
+{
+    Make("a.png");
+    const QString fifo = Path("fifo.png");
+    ASSERT_EQ(0, mkfifo(fifo.toLocal8Bit().constData(), 0600));
+    std::filesystem::create_symlink("/dev/zero", Path("zero.png").toStdString());
+    for (const char* name : {"fifo.png", "zero.png"}) {
+        Files files;
+        files.Fill(Dir(), name, false);
+        EXPECT_TRUE(files.SourceFile().isEmpty()) << name;
+        EXPECT_EQ(QStringList({"File " + Path(name) + " : not a regular file"}), files.Problems());
+    }
+
+    Files files;
+    files.Fill(Make("list.txt", "fifo\na\nzero.png\n"), ".png");
+    EXPECT_EQ(QStringList({Url("a.png")}), files.Images());
+    EXPECT_EQ(QStringList({"File " + fifo + " : not a regular file", "File " + Path("zero.png") + " : not a regular file"}),
+              files.Problems());
+}
+
+// A list file beyond the limits: its first lines within them are taken, with one problem
+// line naming the file and the limits; a line that the byte limit cuts is not taken.
+TEST_F(FilesTest, ListFileBeyondTheLimits)
+{
+    Make("a.png");
+    Make("b.png");
+    const std::string longLine = Repeated("./", 70) + "a\n";
+    const std::size_t longLines = Files::MaxListBytes / longLine.size();
+    // Missing names up to the byte limit but for one byte: the "b" of the line "bz".
+    std::string padding;
+    while (padding.size() + 20 < static_cast<std::size_t>(Files::MaxListBytes) - 1)
+        padding += "missing-" + std::string(11, 'x') + "\n";
+    padding += std::string(static_cast<std::size_t>(Files::MaxListBytes) - 1 - padding.size() - 1, 'y') + "\n";
+    const std::string beyond = "\nb\n";
+    const struct
+    {
+        const char* name;
+        std::string contents;
+        int images;
+        bool problem;
+    } cases[] = {
+        {"the line limit", Repeated("a\n", Files::MaxListLines), Files::MaxListLines, false},
+        {"a line beyond it", Repeated("a\n", Files::MaxListLines) + "b\n", Files::MaxListLines, true},
+        {"beyond the byte limit", Repeated(longLine, longLines + 100), static_cast<int>(longLines), true},
+        {"a line cut by the byte limit", padding + "bz\nb\n", 0, true},
+        {"a zero byte before the byte limit", "a\n\0"s + std::string(2 * Files::MaxListBytes, 'a') + beyond, 1, false},
+    };
+    for (const auto& entry : cases) {
+        const QString list = Make("list.txt", entry.contents);
+        Files files;
+        files.Fill(list, ".png");
+        EXPECT_EQ(entry.images, files.Images().size()) << entry.name;
+        EXPECT_FALSE(files.Images().contains(Url("b.png"))) << entry.name;
+        const QStringList problem{"List file " + list + " : longer than the limit of 10000 lines or 1048576 bytes, "
+                                                        "the rest is not read"};
+        EXPECT_EQ(entry.problem ? problem : QStringList(), files.Problems()) << entry.name;
+    }
 }
 
 // The example of the list file: a, b.jpg and missing beside a.png and b.jpg.

@@ -46,7 +46,7 @@ Program::Program(Oru::Wy::Core::ILoggerFactory& loggerFactory, const ProgramPath
     , _urisFileInitialization(std::make_shared<UrisFileInitialization>(
           *_downloadMethods, _textFileFactory, _objectsFactory, _directoryFactory, loggerFactory, paths.sdCardUris))
     , _shellScriptFactory(_processFactory)
-    , _tarFileFactory(_processFactory)
+    , _tarFileFactory(_processFactory, _loggerFactory)
     , _installedPackages(loggerFactory, _objectsFactory, _textFileFactory, _directoryFactory, paths.records,
                          paths.osVersionFile)
     , _breloFileFactory(_directoryFactory, _textFileFactory, _objectsFactory, _shellScriptFactory, _tarFileFactory,

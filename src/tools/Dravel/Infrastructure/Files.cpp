@@ -5,6 +5,13 @@
 #include <QFileInfo>
 #include <QFileInfoList>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <optional>
+
 namespace Oru::Viewer::Infrastructure {
 
 namespace {
@@ -14,6 +21,66 @@ const char* const Folders[] = {"images", "tft", "settings", "clips", "playlists"
 constexpr int LastFolder = 6;
 
 const QString FileScheme = QStringLiteral("file://");
+
+// The text of a list file as the viewer takes it: the bytes up to the first zero byte,
+// without carriage returns, and at most Files::MaxListBytes of them, ending with the last
+// whole line within that limit. None when the file cannot be opened or is no regular file
+// (`regular` false: a FIFO or a device would block the read or never end);
+// `beyondLimit` when there was more.
+std::optional<QByteArray> ReadListFile(const QString& path, bool& regular, bool& beyondLimit)
+{
+    // O_NONBLOCK: a FIFO in the file's place must not block the open.
+    const int fd = open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
+        return std::nullopt;
+    struct stat status {};
+    if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+        close(fd);
+        regular = false;
+        return std::nullopt;
+    }
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+
+    QByteArray bytes;
+    const qint64 wanted = Files::MaxListBytes + 1;
+    bytes.resize(static_cast<int>(wanted));
+    qint64 got = 0;
+    while (got < wanted) {
+        const ssize_t count = ::read(fd, bytes.data() + got, static_cast<std::size_t>(wanted - got));
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count <= 0)
+            break;
+        got += count;
+    }
+    close(fd);
+    bytes.truncate(static_cast<int>(got));
+
+    const int end = bytes.indexOf('\0');
+    if (end >= 0)
+        bytes.truncate(end);
+    if (bytes.size() > Files::MaxListBytes) {
+        beyondLimit = true;
+        bytes.truncate(static_cast<int>(Files::MaxListBytes));
+        // A line cut by the limit could name another file.
+        bytes.truncate(bytes.lastIndexOf('\n') + 1);
+    }
+    // As a file opened as text reads.
+    bytes.replace('\r', QByteArray());
+    return bytes;
+}
+
+// A FIFO, a device or a socket (also behind a link): opening it to show it would block
+// the viewer or never end.
+bool IsSpecialFile(const QFileInfo& info)
+{
+    return info.exists() && !info.isFile() && !info.isDir();
+}
+
+QString NotRegular(const QFileInfo& info)
+{
+    return "File " + info.absoluteFilePath() + " : not a regular file";
+}
 
 } // namespace
 
@@ -42,20 +109,32 @@ const char* GetImageFormat(const QString& suffix)
 
 void Files::Fill(const QString& listFile, const QString& defaultSuffix)
 {
-    QFile file(listFile);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+    bool regular = true;
+    bool beyondLimit = false;
+    const std::optional<QByteArray> text = ReadListFile(listFile, regular, beyondLimit);
+    if (!regular)
+        _problems << "List file " + listFile + " : not a regular file";
+    if (!text)
         return;
-    QByteArray bytes = file.readAll();
-    const int end = bytes.indexOf('\0');
-    if (end >= 0)
-        bytes.truncate(end);
     const QDir folder = QFileInfo(listFile).absoluteDir();
-    const QStringList lines = QString::fromLatin1(bytes).split('\n', Qt::SkipEmptyParts);
+    QStringList lines = QString::fromLatin1(*text).split('\n', Qt::SkipEmptyParts);
+    if (lines.size() > MaxListLines) {
+        lines.erase(lines.begin() + MaxListLines, lines.end());
+        beyondLimit = true;
+    }
+    if (beyondLimit)
+        _problems << QStringLiteral("List file %1 : longer than the limit of %2 lines or %3 bytes, the rest is not read")
+                         .arg(listFile)
+                         .arg(MaxListLines)
+                         .arg(MaxListBytes);
     for (const QString& line : lines) {
         QString path = folder.absoluteFilePath(line);
         if (QFileInfo(path).suffix().isEmpty())
             path += defaultSuffix;
-        if (QFileInfo::exists(path))
+        const QFileInfo entry(path);
+        if (IsSpecialFile(entry))
+            _problems << NotRegular(entry);
+        else if (entry.exists())
             _images << FileScheme + path;
     }
 }
@@ -123,7 +202,9 @@ void Files::Fill(const QDir& dir, const QString& name, bool singleFile)
             current = QFileInfo(dir, name);
         if (current.suffix().isEmpty())
             current = QFileInfo(name + ".html");
-        if (current.exists())
+        if (IsSpecialFile(current))
+            _problems << NotRegular(current);
+        else if (current.exists())
             _sourceFile = current.absoluteFilePath();
     }
 }

@@ -17,12 +17,19 @@ const char* GetImageFormat(const QString& suffix);
 class Files
 {
 public:
+    // The most of a list file that is read: its first lines, up to either limit.
+    static constexpr int MaxListLines = 10000;
+    static constexpr qint64 MaxListBytes = 1024 * 1024;
+
     // Adds the existing files that a list file names, one a line, relative to
     // its folder; a name without suffix gets `defaultSuffix`. A missing or
-    // unreadable list file adds nothing.
+    // unreadable list file adds nothing; one that is no regular file adds nothing
+    // and one beyond the limits adds its first lines, each with a problem line, as
+    // does each line that names a special file (FIFO, device, socket).
     void Fill(const QString& listFile, const QString& defaultSuffix);
     // Searches `dir` for what `name` designates: a file, a folder, a wildcard,
-    // or (empty) the first existing sub-folder of the fixed table.
+    // or (empty) the first existing sub-folder of the fixed table. A special file
+    // (FIFO, device, socket) is never taken, with a problem line.
     void Fill(const QDir& dir, const QString& name, bool singleFile);
 
     const QString& SourceFile() const { return _sourceFile; }
@@ -30,11 +37,14 @@ public:
     const QStringList& Thumbnails() const { return _thumbnails; }
     // The thumbnails become the images.
     void UseThumbnailsAsImages() { _images = _thumbnails; }
+    // What the fills could not read whole, one line each naming the file and the cause.
+    const QStringList& Problems() const { return _problems; }
 
 private:
     QString _sourceFile;
     QStringList _images;
     QStringList _thumbnails;
+    QStringList _problems;
 };
 
 } // namespace Oru::Viewer::Infrastructure

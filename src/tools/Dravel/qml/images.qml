@@ -16,6 +16,7 @@ Item {
         currentIndex: indicator.currentIndex
 
         Repeater {
+            id: pages
             model: _images
             Loader {
                 objectName: "loader" + index
@@ -33,7 +34,9 @@ Item {
         id: indicator
         objectName: "indicator"
         interactive: true
-        count: view.count
+        // The repeater's count changes once; the view's grows page by page as the
+        // repeater adds them, and each change would rebuild every dot.
+        count: pages.count
         currentIndex: view.currentIndex
         anchors.bottom: view.bottom
         anchors.horizontalCenter: parent.horizontalCenter

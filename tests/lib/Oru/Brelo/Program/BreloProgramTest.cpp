@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 
 #include <chrono>
@@ -118,6 +119,17 @@ protected:
                                                                "/tmp/scripts.trace"));
     }
 
+    // A package file whose data archive is `data`, installed into /tmp/installed/<folder>.
+    void MakePackageOf(const fs::path& file, const std::string& name, const fs::path& data,
+                       const std::string& folder) const
+    {
+        const std::string metadata = "{\"name\":\"" + name + "\",\"version\":\"1.0\",\"install_dir\":\"/tmp/installed/" +
+                                     folder + "\"}";
+        Oru::Testing::MakeArchive(file, Root() / "stage-package",
+                                  Oru::Testing::PackageMembers(metadata, Oru::Testing::ReadBytes(data),
+                                                               "/tmp/scripts.trace"));
+    }
+
     void WriteRecord(const std::string& name, const std::string& version) const
     {
         std::ofstream(Root() / "var-upper" / "brelo" / name)
@@ -186,6 +198,18 @@ TEST_F(BreloProgramTest, TheVersionOptionAndAnUndeclaredOption)
     EXPECT_THAT(bogus.error, HasSubstr("bogus"));
 }
 
+// A /tmp that others may write without the sticky bit would let them replace the
+// package tool's folder: every run is refused, with the reason on standard error.
+TEST_F(BreloProgramTest, ATmpOpenToOthersWithoutTheStickyBitIsRefusedWithItsReason)
+{
+    chmod(Root().c_str(), 0777);
+    const auto run = Run({"--version"});
+    EXPECT_EQ(ExitCode(run), 255);
+    EXPECT_EQ(run.output, "");
+    EXPECT_EQ(run.error, "Unable to lock the package tool's folder : /tmp is open to group or others\n");
+    EXPECT_THAT(Log(), HasSubstr("Refused lock /tmp/brelo/lock : /tmp is open to group or others"));
+}
+
 TEST_F(BreloProgramTest, InstallNeedsExactlyOnePackageAndBothCommandsShowTheirHelp)
 {
     for (const std::vector<std::string>& words :
@@ -226,6 +250,76 @@ TEST_F(BreloProgramTest, InstallsAPackageFileByPathAndRecordsIt)
     EXPECT_FALSE(fs::exists(Root() / "ping.args"));
 }
 
+// A link that an earlier package left in the install folder led a later package's
+// member outside it.
+TEST_F(BreloProgramTest, ALinkLeftByAnEarlierPackageIsNeverFollowed)
+{
+    fs::create_directories(Root() / "outdir");
+    const fs::path stage = Root() / "stage-a";
+    fs::create_directories(stage);
+    fs::create_directory_symlink("/tmp/outdir", stage / "link");
+    Oru::Testing::PackFolder(Root() / "a-data.tar.gz", stage, {"link"});
+    MakePackageOf(Root() / "pkgs" / "a.brelo", "a", Root() / "a-data.tar.gz", "app");
+    Oru::Testing::MakeArchive(Root() / "b-data.tar.gz", Root() / "stage-b",
+                              {{"inside.txt", "b"}, {"link/OUTSIDE-2", "outside"}});
+    MakePackageOf(Root() / "pkgs" / "b.brelo", "b", Root() / "b-data.tar.gz", "app");
+
+    const auto first = Run({"install", "/tmp/pkgs/a.brelo"});
+    EXPECT_EQ(ExitCode(first), 0) << first.error;
+    EXPECT_EQ(fs::read_symlink(Root() / "installed" / "app" / "link"), "/tmp/outdir");
+
+    const auto second = Run({"install", "/tmp/pkgs/b.brelo"});
+    EXPECT_EQ(ExitCode(second), 255);
+    EXPECT_THAT(second.error, HasSubstr("Refused member link/OUTSIDE-2 of /tmp/brelo/work/data.tar.gz : "
+                                        "/tmp/installed/app/link is a link\n"));
+    EXPECT_THAT(second.error, HasSubstr("Installation of /tmp/pkgs/b.brelo 1.0 failed\n"));
+    EXPECT_FALSE(fs::exists(Root() / "outdir" / "OUTSIDE-2"));
+    EXPECT_FALSE(fs::exists(Root() / "installed" / "app" / "inside.txt"));
+    EXPECT_FALSE(fs::exists(Root() / "var-upper" / "brelo" / "b"));
+}
+
+// A package's data placed device nodes, FIFOs and set-user-ID files as they were.
+TEST_F(BreloProgramTest, DeviceNodesAndFifosAreRefusedAndSetIdBitsCleared)
+{
+    const fs::path stage = Root() / "stage-special";
+    fs::create_directories(stage);
+    ASSERT_EQ(mknod((stage / "mem").c_str(), S_IFCHR | 0666, makedev(1, 1)), 0);
+    ASSERT_EQ(mkfifo((stage / "fifo").c_str(), 0666), 0);
+    fs::copy_file("/bin/sh", stage / "rootshell");
+    chmod((stage / "rootshell").c_str(), 04755);
+    Oru::Testing::PackFolder(Root() / "special.tar.gz", stage, {"mem", "fifo", "rootshell"});
+    MakePackageOf(Root() / "pkgs" / "special.brelo", "special", Root() / "special.tar.gz", "special");
+
+    const auto refused = Run({"install", "/tmp/pkgs/special.brelo"});
+    EXPECT_EQ(ExitCode(refused), 255);
+    EXPECT_THAT(refused.error, testing::ContainsRegex("Refused member (mem|fifo) of /tmp/brelo/work/data.tar.gz : "
+                                                      "(a device node|a FIFO)\n"));
+    EXPECT_TRUE(fs::is_empty(Root() / "installed" / "special"));
+    EXPECT_FALSE(fs::exists(Root() / "var-upper" / "brelo" / "special"));
+
+    fs::remove(stage / "mem");
+    fs::remove(stage / "fifo");
+    Oru::Testing::PackFolder(Root() / "special.tar.gz", stage, {"rootshell"});
+    MakePackageOf(Root() / "pkgs" / "special.brelo", "special", Root() / "special.tar.gz", "special");
+    const auto installed = Run({"install", "/tmp/pkgs/special.brelo"});
+    EXPECT_EQ(ExitCode(installed), 0) << installed.error;
+    struct stat status {};
+    ASSERT_EQ(lstat((Root() / "installed" / "special" / "rootshell").c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 07777, 0755u);
+}
+
+// An install folder that does not exist: the pre-install script ran, then the data failed.
+TEST_F(BreloProgramTest, AMissingInstallFolderIsMade)
+{
+    Oru::Testing::MakeArchive(Root() / "data.tar.gz", Root() / "stage-data", {{"data.txt", "fresh\n"}});
+    MakePackageOf(Root() / "pkgs" / "fresh.brelo", "fresh", Root() / "data.tar.gz", "deep/fresh");
+    const auto run = Run({"install", "/tmp/pkgs/fresh.brelo"});
+    EXPECT_EQ(ExitCode(run), 0) << run.error;
+    EXPECT_EQ(Oru::Testing::ReadBytes(Root() / "installed" / "deep" / "fresh" / "data.txt"), "fresh\n");
+    EXPECT_EQ(fs::status(Root() / "installed" / "deep").permissions() & fs::perms::all, fs::perms(0755));
+    EXPECT_EQ(Oru::Testing::ReadBytes(Root() / "scripts.trace"), "pre\npost\n");
+}
+
 TEST_F(BreloProgramTest, AMissingPackageFileAndAnUnsupportedScheme)
 {
     const auto missing = Run({"install", "/tmp/pkgs/none.brelo"});
@@ -239,6 +333,74 @@ TEST_F(BreloProgramTest, AMissingPackageFileAndAnUnsupportedScheme)
     EXPECT_THAT(Log(), HasSubstr("Unhandled except occurred during initialization sequence"));
     EXPECT_THAT(Log(), HasSubstr("ftp is not supported"));
 }
+
+struct SpecialFileCase
+{
+    const char* name;
+    // Where the FIFO stands, under the test's folder (the program's /tmp) or its /media.
+    const char* fifo;
+    std::vector<std::string> words;
+    int status;
+    std::vector<std::string> errors;
+    const char* output;
+};
+
+class BreloSpecialFileTest : public BreloProgramTest, public ::testing::WithParamInterface<SpecialFileCase>
+{
+};
+
+// A FIFO given as outside input blocked the run for good: it is refused as not a
+// regular file, and the run goes on or ends as for a missing file.
+TEST_P(BreloSpecialFileTest, AFifoIsRefusedAsNotARegularFile)
+{
+    const fs::path curl = Root() / "bin" / "curl";
+    std::ofstream(curl) << "#!/bin/sh\nexit 7\n";
+    fs::permissions(curl, fs::perms::owner_all);
+    fs::create_directories(Root() / "media" / "sda1");
+    WriteCatalogue(Root() / "media" / "sda1", "app", "1.3");
+    if (std::string(GetParam().name) != "SourceList")
+        WriteSdCardSources("file:///tmp/source");
+    const fs::path fifo = Root() / GetParam().fifo;
+    fs::remove(fifo);
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+
+    const auto run = Oru::Testing::RunWithPrivateMounts("/bin/sh", ShellWords(GetParam().words), Mounts(),
+                                                        std::string(), std::chrono::seconds(10), Environment());
+    ASSERT_TRUE(run.status.has_value()) << "still running after 10 s";
+    EXPECT_EQ(ExitCode(run), GetParam().status) << run.error;
+    for (const std::string& error : GetParam().errors)
+        EXPECT_THAT(run.error, HasSubstr(error));
+    EXPECT_EQ(run.output, GetParam().output);
+    EXPECT_TRUE(fs::is_fifo(fifo));
+    EXPECT_FALSE(fs::exists(Root() / "var-upper" / "brelo" / "app"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Fifos, BreloSpecialFileTest,
+    ::testing::Values(
+        SpecialFileCase{"PackageFile",
+                        "pkgs/app.brelo",
+                        {"install", "/tmp/pkgs/app.brelo"},
+                        255,
+                        // The folder part of the typed path keeps its slash.
+                        {"Fail to download file /tmp/pkgs//app.brelo : not a regular file\n",
+                         "Downloading of /tmp/pkgs/app.brelo failed\n"},
+                        "Installing /tmp/pkgs/app.brelo\n"},
+        SpecialFileCase{"Catalogue",
+                        "source/repository.json",
+                        {"version", "app", "--available"},
+                        255,
+                        {"Fail to download file /tmp/source/repository.json : not a regular file\n",
+                         "Invalid package app\n"},
+                        ""},
+        SpecialFileCase{"SourceList",
+                        "media/sdcard/brelo/uris.json",
+                        {"version", "app", "--available"},
+                        0,
+                        {"/media/sdcard/brelo/uris.json is not a regular file\n",
+                         "Could not use uris file from SD-card: Try the one from memory\n"},
+                        "1.3\n"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(BreloProgramTest, UpdatesFromTheSdCardsFileSourceThenFindsEverythingUpToDate)
 {

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <set>
 #include <vector>
 
@@ -101,6 +102,45 @@ TEST_F(IconFontsTest, IconFontHasAGlyphAtEveryValue)
         const int value = type.value(index);
         if (value != Icons::None) {
             EXPECT_TRUE(raw.supportsCharacter(static_cast<uint>(value))) << type.key(index);
+        }
+    }
+}
+
+// Neighbouring icons that draw alike (the bar of code points 13 to 15 modulo 16 ran into
+// the frame, so that Angle_left and Angle_right looked the same): each glyph, drawn at the
+// smallest sizes the interfaces use, differs from the glyph of the next code point.
+TEST_F(IconFontsTest, NeighbouringGlyphsDrawDifferently)
+{
+    const QMetaEnum type = QMetaEnum::fromType<Icons::Type>();
+    std::set<quint32> codePoints;
+    for (int index = 0; index < type.keyCount(); ++index) {
+        if (type.value(index) != Icons::None)
+            codePoints.insert(static_cast<quint32>(type.value(index)));
+    }
+    ASSERT_GT(codePoints.size(), 2u);
+    for (const int pixelSize : {12, 14}) {
+        QFont font(Icons::GetInstance(nullptr, nullptr)->GetFontFamily());
+        font.setPixelSize(pixelSize);
+        const QRawFont raw = QRawFont::fromFont(font);
+        ASSERT_TRUE(raw.isValid());
+        const auto draw = [&](quint32 codePoint) {
+            const QChar character(static_cast<char16_t>(codePoint));
+            const QVector<quint32> glyphs = raw.glyphIndexesForString(QString(character));
+            return glyphs.size() == 1 ? raw.alphaMapForGlyph(glyphs.first()) : QImage();
+        };
+        int alike = 0;
+        QImage previous = draw(*codePoints.begin());
+        for (auto next = std::next(codePoints.begin()); next != codePoints.end(); ++next) {
+            const QImage image = draw(*next);
+            ASSERT_FALSE(image.isNull()) << std::hex << *next;
+            if (image == previous) {
+                ++alike;
+                ADD_FAILURE() << pixelSize << " px: U+" << std::hex << *std::prev(next) << " and U+" << *next
+                              << " draw alike";
+            }
+            previous = image;
+            if (alike > 5)
+                break;
         }
     }
 }

@@ -33,8 +33,11 @@ public:
     bool Download(const QString& fileName) override;
 
 private:
-    // Throws BaseException naming the file that failed.
-    void Copy(const QString& from, const QString& to);
+    // Copies the opened regular file `descriptor` (taken over and closed) from `from` into
+    // `to`; throws BaseException naming the file that failed.
+    void Copy(int descriptor, const QString& from, const QString& to);
+    // An Error line and the same text on standard error.
+    void Report(const std::string& text);
 
     const QUrl _source;
     Oru::Wy::Qt::Core::IFileFactory& _fileFactory;

@@ -11,9 +11,14 @@
 #include "Oru/Wy/Qt/Core/Files/IDirectoryFactory.h"
 #include "Oru/Wy/Qt/Core/Files/ITextFile.h"
 #include "Oru/Wy/Qt/Core/Files/ITextFileFactory.h"
+#include "Oru/Wy/Qt/Core/Files/PrivateFiles.h"
+#include "Oru/Wy/Core/Exception.h"
 #include "Oru/Wy/Qt/Core/Initialization/InitializationError.h"
 
+#include <sys/stat.h>
+
 #include <iostream>
+#include <utility>
 
 // The built-in list lives in a static library, whose resources are registered by hand.
 static void RegisterBuiltInUris()
@@ -31,6 +36,34 @@ std::string FolderOf(const std::string& path)
     return slash == std::string::npos ? std::string() : path.substr(0, slash);
 }
 
+// The SD card's list is outside input: it is read only when it is a regular file (a
+// FIFO or a device in its place would block the run for good), and never written
+// through a link or into a special file.
+class SdCardFile : public Oru::Wy::Qt::Core::ITextFile
+{
+public:
+    SdCardFile(std::string path, std::shared_ptr<Oru::Wy::Qt::Core::ITextFile> file)
+        : _path(std::move(path)), _file(std::move(file))
+    {
+    }
+
+    std::string Read() override { return Oru::Wy::Qt::Core::ReadRegularFile(_path); }
+
+    void Write(const std::string& text) override
+    {
+        struct stat status {};
+        if (lstat(_path.c_str(), &status) == 0 && !S_ISREG(status.st_mode))
+            throw Oru::Wy::Core::Exception::File(ORU_SOURCE_INFO, _path + " is not a regular file");
+        _file->Write(text);
+    }
+
+    bool Remove() override { return _file->Remove(); }
+
+private:
+    const std::string _path;
+    const std::shared_ptr<Oru::Wy::Qt::Core::ITextFile> _file;
+};
+
 } // namespace
 
 UrisFileInitialization::UrisFileInitialization(IDownloadMethods& downloadMethods,
@@ -44,7 +77,7 @@ UrisFileInitialization::UrisFileInitialization(IDownloadMethods& downloadMethods
 {
     RegisterBuiltInUris();
     _builtInFile = textFileFactory.Create(builtInFile);
-    _sdCardFile = textFileFactory.Create(sdCardFile);
+    _sdCardFile = std::make_shared<SdCardFile>(sdCardFile, textFileFactory.Create(sdCardFile));
 }
 
 void UrisFileInitialization::Initialize()

@@ -17,6 +17,10 @@
 #include "Oru/Wy/Qt/Core/Process/IProcess.h"
 #include "Oru/Wy/Qt/Core/Process/IProcessFactory.h"
 
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstring>
 #include <exception>
 #include <iostream>
 
@@ -29,6 +33,29 @@ constexpr int SyncTimeoutMs = 30000;
 std::string Utf8(const QString& text)
 {
     return text.toUtf8().toStdString();
+}
+
+// The folder and its missing parents, as "mkdir -p" makes them, each new one with mode 0755
+// whatever the creation mask; empty, or the reason of the failure.
+std::string MakeFolders(const std::string& folder)
+{
+    std::string::size_type end = 0;
+    while (end != std::string::npos) {
+        end = folder.find('/', end + 1);
+        const std::string part = folder.substr(0, end);
+        if (part.empty() || part.back() == '/')
+            continue;
+        if (mkdir(part.c_str(), 0755) == 0) {
+            if (chmod(part.c_str(), 0755) != 0)
+                return part + " : " + std::strerror(errno);
+            continue;
+        }
+        const int error = errno;
+        struct stat status {};
+        if (error != EEXIST || stat(part.c_str(), &status) != 0 || !S_ISDIR(status.st_mode))
+            return part + " : " + std::strerror(error == EEXIST ? ENOTDIR : error);
+    }
+    return {};
 }
 
 } // namespace
@@ -132,6 +159,12 @@ void BreloFile::RunScript(const QString& path)
 void BreloFile::InstallData(const std::string& folder)
 {
     const std::string archive = _workingDirectory->Path() + "/" + "data.tar.gz";
+    // A missing install folder is made, so that the data of a package whose scripts ran is never left out.
+    if (!folder.empty()) {
+        const std::string problem = MakeFolders(folder);
+        if (!problem.empty())
+            throw Oru::Wy::Core::BaseException(ORU_SOURCE_INFO, "Failed to create install folder " + problem);
+    }
     ORU_LOG_DEBUG(_logger, "Extracting: " << archive);
     if (!_tarFileFactory.Create(QString::fromStdString(archive))->ExtractTo(QString::fromStdString(folder)))
         throw Oru::Wy::Core::BaseException(ORU_SOURCE_INFO, "Failed to extract " + archive);

@@ -12,7 +12,9 @@
 #include "Oru/Wy/Core/Serialization/Json/ISerializedObjectsFactory.h"
 #include "Oru/Wy/Qt/Core/Files/ITextFile.h"
 #include "Oru/Wy/Qt/Core/Files/ITextFileFactory.h"
+#include "Oru/Wy/Qt/Core/Files/PrivateFiles.h"
 
+#include <QHash>
 #include <QVersionNumber>
 
 #include <iostream>
@@ -71,9 +73,18 @@ void PackageRepository::Sync()
 {
     if (!_downloadMethod.Download(CatalogueFileName))
         return;
+    // Read only when it is a regular file, so that a FIFO fetched in its place cannot block the run.
     const std::string text =
-        _textFileFactory.Create(_downloadDirectory.Path(CatalogueFileName).toStdString())->Read();
+        Oru::Wy::Qt::Core::ReadRegularFile(_downloadDirectory.Path(CatalogueFileName).toStdString());
     const auto catalogue = _objectsFactory.CreateList(text);
+    // Found by name through an index, so that a long catalogue costs time in proportion to
+    // its length; the first package of a name wins, as for Find.
+    QHash<QString, std::shared_ptr<IPackage>> byName;
+    byName.reserve(static_cast<int>(_items.size()) + catalogue->Count());
+    for (const auto& package : _items) {
+        if (!byName.contains(package->Name()))
+            byName.insert(package->Name(), package);
+    }
     for (int index = 0; index < catalogue->Count(); ++index) {
         const auto element = catalogue->GetObject(index);
         const std::string name = element->GetStringProperty("name");
@@ -90,12 +101,14 @@ void PackageRepository::Sync()
             Report("Invalid package file name in repository.json: " + file);
             continue;
         }
-        std::shared_ptr<IPackage> package = Find(FromUtf8(name));
+        const QString packageName = FromUtf8(name);
+        std::shared_ptr<IPackage> package = byName.value(packageName);
         if (package) {
             package->SetFileName(FromUtf8(file));
         } else {
-            package = _packageFactory.Create(FromUtf8(name), FromUtf8(file));
+            package = _packageFactory.Create(packageName, FromUtf8(file));
             _items.push_back(package);
+            byName.insert(packageName, package);
         }
         package->SetAvailableVersion(QVersionNumber::fromString(FromUtf8(version)));
         package->SetSha256(FromUtf8(digest));

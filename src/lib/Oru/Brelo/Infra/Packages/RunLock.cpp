@@ -32,17 +32,21 @@ bool RunLock::Acquire()
         return true;
     const auto slash = _path.find_last_of('/');
     std::string problem;
-    if (slash == std::string::npos ||
-        !Oru::Wy::Qt::Core::EnsurePrivateDirectory(_path.substr(0, slash), &problem)) {
-        ORU_LOG_ERROR(_logger, "Refused lock " << _path << " : " << problem);
-        return false;
+    if (slash == std::string::npos) {
+        problem = _path + " has no folder";
+    } else if (Oru::Wy::Qt::Core::EnsurePrivateDirectory(_path.substr(0, slash), &problem)) {
+        const int fd = Oru::Wy::Qt::Core::OpenRegularFile(_path, O_RDWR | O_CREAT, 0600,
+                                                          Oru::Wy::Qt::Core::FileAccess::Private, &problem);
+        if (fd >= 0)
+            return Lock(fd);
     }
-    const int fd = Oru::Wy::Qt::Core::OpenRegularFile(_path, O_RDWR | O_CREAT, 0600,
-                                                      Oru::Wy::Qt::Core::FileAccess::Private, &problem);
-    if (fd < 0) {
-        ORU_LOG_ERROR(_logger, "Refused lock " << _path << " : " << problem);
-        return false;
-    }
+    ORU_LOG_ERROR(_logger, "Refused lock " << _path << " : " << problem);
+    _problem = problem;
+    return false;
+}
+
+bool RunLock::Lock(int fd)
+{
     int result = flock(fd, LOCK_EX | LOCK_NB);
     if (result != 0 && errno == EWOULDBLOCK) {
         ORU_LOG_INFO(_logger, "Waiting for another brelo run");
@@ -53,16 +57,23 @@ bool RunLock::Acquire()
     if (result != 0) {
         const int error = errno;
         close(fd);
-        ORU_LOG_ERROR(_logger, "Impossible to lock " << _path << " : " << std::strerror(error));
+        _problem = "Impossible to lock " + _path + " : " + std::strerror(error);
+        ORU_LOG_ERROR(_logger, _problem);
         return false;
     }
     _fd = fd;
+    _problem.clear();
     return true;
 }
 
 bool RunLock::IsHeld() const
 {
     return _fd >= 0;
+}
+
+const std::string& RunLock::Problem() const
+{
+    return _problem;
 }
 
 } // namespace Oru::Brelo

@@ -27,10 +27,16 @@ public:
     // not private or the file cannot be opened or locked.
     bool Acquire();
     bool IsHeld() const;
+    // Why the last Acquire failed; empty while none did.
+    const std::string& Problem() const;
 
 private:
+    // Takes the opened lock file's flock, waiting for another run.
+    bool Lock(int fd);
+
     std::shared_ptr<Oru::Wy::Core::ILogger> _logger;
     const std::string _path;
+    std::string _problem;
     int _fd = -1;
 };
 

@@ -4,8 +4,9 @@
 Usage: make-icon-font.py <Icons.h> <output .ttf>
 
 The values are read from the enumerators "Name = value," of the header's enum Type;
-0 (None) gets no glyph. Each glyph is a framed square with a bar whose height follows
-the code point, so that neighbouring icons draw differently.
+0 (None) gets no glyph. Each glyph is a framed square with a bar inside it whose height
+and place follow the code point's last four bits, so that neighbouring icons draw
+differently down to the smallest size the interfaces use (12 px).
 """
 import re
 import sys
@@ -43,13 +44,23 @@ def Rectangle(pen, left, bottom, right, top, clockwise=True):
     pen.closePath()
 
 
+# The frame's hole and the bar inside it. The bar keeps 70 units (about a pixel at
+# 12 px) from the hole on every side, so that it never runs into the frame.
+HOLE_LEFT, HOLE_BOTTOM, HOLE_RIGHT, HOLE_TOP = 180, 80, 820, 720
+BAR_WIDTH = 140
+BAR_LEFTS = [250, 360, 470, 580]
+BAR_BOTTOM = 160
+BAR_TOPS = [280, 400, 520, 640]
+
+
 def Glyph(value):
     pen = TTGlyphPen(None)
     # Outer contour clockwise, the hole counter-clockwise (TrueType's non-zero rule).
     Rectangle(pen, 100, 0, 900, 800)
-    Rectangle(pen, 180, 80, 820, 720, clockwise=False)
-    height = 100 + (value % 16) * 35
-    Rectangle(pen, 260, 160, 740, 160 + height)
+    Rectangle(pen, HOLE_LEFT, HOLE_BOTTOM, HOLE_RIGHT, HOLE_TOP, clockwise=False)
+    # Consecutive code points differ in their height; four in a row share a place.
+    left = BAR_LEFTS[(value // 4) % 4]
+    Rectangle(pen, left, BAR_BOTTOM, left + BAR_WIDTH, BAR_TOPS[value % 4])
     return pen.glyph()
 
 

@@ -125,6 +125,23 @@ TEST_F(BreloFileTest, InstallRunsEveryStepInOrder)
     EXPECT_EQ(error.str(), "");
 }
 
+// An install folder that does not exist: the scripts ran, then the data could not be unpacked.
+TEST_F(BreloFileTest, AMissingInstallFolderIsMadeLikeMkdirP)
+{
+    const fs::path missing = folder.Path() / "new" / "install dir";
+    std::string metadata = Metadata();
+    metadata.replace(metadata.find(InstallDir().string()), InstallDir().string().size(), missing.string());
+    const mode_t mask = umask(077);
+    const bool installed = Make(Package(PackageMembers(metadata, DataArchive(), Trace())))->Install();
+    umask(mask);
+    EXPECT_TRUE(installed) << error.str();
+    EXPECT_EQ(ReadBytes(missing / "bin" / "tool"), "tool");
+    EXPECT_EQ(fs::status(missing.parent_path()).permissions() & fs::perms::all, fs::perms(0755));
+    EXPECT_EQ(fs::status(missing).permissions() & fs::perms::all, fs::perms(0755));
+    EXPECT_EQ(ReadBytes(Trace()), "pre\npost\n");
+    EXPECT_TRUE(fs::exists(Records() / "demo"));
+}
+
 // A second unpacking, or a second read that parses the file again.
 TEST_F(BreloFileTest, ExtractAndReadMetadataRunOnce)
 {
@@ -308,11 +325,17 @@ INSTANTIATE_TEST_SUITE_P(
                     [](const fs::path&, const fs::path&) { return std::string(); }, "pre\n", false},
         FailureCase{"NoInstallDir", [](BreloFileTest& t) { return Normal(t, "{\"name\":\"demo\"}"); },
                     [](const fs::path&, const fs::path&) { return std::string(); }, "pre\n", false},
-        FailureCase{"InstallDirMissing",
+        FailureCase{"InstallDirCannotBeMade",
                     [](BreloFileTest& t) {
-                        return Normal(t, "{\"name\":\"demo\",\"install_dir\":\"/nonexistent/oru-folder\"}");
+                        const fs::path plain = static_cast<BreloFileFailureTest&>(t).Trace().parent_path() / "plain";
+                        std::ofstream(plain) << "a file";
+                        return Normal(t, "{\"name\":\"demo\",\"install_dir\":\"" + (plain / "sub").string() + "\"}");
                     },
-                    ExtractData, "pre\n", false},
+                    [](const fs::path&, const fs::path& work) {
+                        return "Failed to create install folder " + (work.parent_path().parent_path() / "plain").string() +
+                               " : Not a directory";
+                    },
+                    "pre\n", false},
         FailureCase{"DataMissing",
                     [](BreloFileTest& t) {
                         auto& f = static_cast<BreloFileFailureTest&>(t);

@@ -16,8 +16,14 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <iostream>
 #include <sstream>
 #include <string>
@@ -182,18 +188,34 @@ TEST_F(InstalledPackagesMetadataTest, FailedAddKeepsTheOldRecordWhole)
 {
     auto metadata = Make();
     metadata.Add("pkg", objects.CreateObject(R"({"name":"pkg","version":"1.0"})"));
-    // A directory where the temporary file should go: the write cannot open it.
-    fs::create_directory(Records() / ".pkg.tmp");
-    fs::create_directory(Records() / ".pkg.tmp" / "inside");
-    EXPECT_THROW(metadata.Add("pkg", objects.CreateObject(R"({"name":"pkg","version":"2.0"})")), BaseException);
+    // A write cut short after a few bytes (the file size limit of a child): the old record stays.
+    const auto replacement = objects.CreateObject(R"({"name":"pkg","version":"2.0"})");
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        signal(SIGXFSZ, SIG_IGN);
+        const struct rlimit limit = {8, 8};
+        if (setrlimit(RLIMIT_FSIZE, &limit) != 0)
+            _exit(2);
+        try {
+            metadata.Add("pkg", replacement);
+        } catch (const BaseException&) {
+            _exit(0);
+        }
+        _exit(1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
     EXPECT_EQ(ReadFile(Records() / "pkg"), "{\"name\":\"pkg\",\"version\":\"1.0\"}\n");
-    fs::remove_all(Records() / ".pkg.tmp");
+    EXPECT_EQ(std::distance(fs::directory_iterator(Records()), fs::directory_iterator()), 1);
 
     // A record that is a directory with content: the rename over it fails.
     fs::create_directories(Records() / "dir" / "inside");
     EXPECT_THROW(metadata.Add("dir", objects.CreateObject(R"({"name":"dir"})")), BaseException);
     EXPECT_TRUE(fs::is_directory(Records() / "dir" / "inside"));
     EXPECT_FALSE(fs::exists(Records() / ".dir.tmp"));
+    EXPECT_EQ(std::distance(fs::directory_iterator(Records()), fs::directory_iterator()), 2);
 }
 
 } // namespace

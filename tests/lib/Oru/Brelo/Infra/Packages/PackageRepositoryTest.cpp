@@ -121,6 +121,36 @@ TEST_F(PackageRepositoryTest, CatalogueEntryOfAnInstalledPackageAddsFileAndAvail
     EXPECT_EQ(packages.made.size(), 2u);
 }
 
+// A long catalogue that compares every element with every package before it: the time
+// grows with the square of its length (minutes for 100,000 entries).
+TEST_F(PackageRepositoryTest, ALongCatalogueLooksEachNameUpOnce)
+{
+    constexpr int Count = 3000;
+    installed.records = {R"({"name":"p1500","version":"1.0"})", OsRecord};
+    std::string catalogue = "[";
+    for (int index = 0; index < Count; ++index) {
+        const std::string name = "p" + std::to_string(index);
+        catalogue += std::string(index == 0 ? "" : ",") + R"({"name":")" + name + R"(","file":")" + name +
+                     R"(.brelo","version":"2.)" + std::to_string(index) + R"("})";
+    }
+    // The last element names an earlier package again and wins.
+    Catalogue(catalogue + R"(,{"name":"p7","file":"again.brelo","version":"9"}])");
+    repository.DetectInstalled();
+    repository.Sync();
+    long reads = 0;
+    for (const auto& made : packages.made)
+        reads += made->nameReads;
+    // Each name is read a bounded number of times, not once per later element.
+    EXPECT_LT(reads, 4L * Count);
+
+    ASSERT_EQ(repository.Items().size(), static_cast<std::size_t>(Count + 1));
+    EXPECT_EQ(Names().front(), "p1500");
+    EXPECT_EQ(Package("p1500")->InstalledVersion(), QVersionNumber(1, 0));
+    EXPECT_EQ(Package("p1500")->AvailableVersion(), QVersionNumber(2, 1500));
+    EXPECT_EQ(Package("p7")->fileName, "again.brelo");
+    EXPECT_EQ(Names().back(), "p" + std::to_string(Count - 1));
+}
+
 // A catalogue duplicate added twice, or the earlier element winning, digest included.
 TEST_F(PackageRepositoryTest, DuplicateNameKeepsTheLaterElement)
 {

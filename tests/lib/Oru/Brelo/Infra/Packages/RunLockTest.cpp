@@ -74,6 +74,21 @@ TEST_F(RunLockTest, FolderOpenToOthersIsRefused)
     EXPECT_FALSE(lock.Acquire());
     EXPECT_FALSE(lock.IsHeld());
     EXPECT_EQ(loggers.Get("RunLock")->MessagesAt(Level::Error).size(), 1u);
+    EXPECT_EQ(lock.Problem(), Lock().parent_path().string() + " is open to group or others");
+}
+
+// Every run refused on a machine whose /tmp has the usual mode 1777, or a lock
+// folder made there that others may enter.
+TEST_F(RunLockTest, StickySharedParentIsAccepted)
+{
+    const fs::path shared = folder.Path() / "tmp";
+    fs::create_directory(shared);
+    chmod(shared.c_str(), 01777);
+    RunLock lock(loggers, (shared / "brelo" / "lock").string());
+    EXPECT_TRUE(lock.Acquire()) << lock.Problem();
+    EXPECT_TRUE(lock.Problem().empty());
+    EXPECT_EQ(fs::status(shared / "brelo").permissions() & fs::perms::all, fs::perms::owner_all);
+    EXPECT_THAT(loggers.Get("RunLock")->Messages(), IsEmpty());
 }
 
 } // namespace

@@ -220,6 +220,55 @@ TEST_F(StyleControlsTest, ItemDelegateRowsAlternate)
     EXPECT_EQ(rowColour(2), QColor("#039be5"));
 }
 
+struct SurfaceCase
+{
+    const char* name;
+    // Window content whose property `surface` is the popup, opened at once.
+    const char* qml;
+    const char* colour;
+};
+
+// A raised surface whose background vanishes with its shadow where the elevation effect
+// cannot draw (the software renderer of these tests), leaving its content over the
+// dimmed window: each background shows its colour once the surface is open.
+TEST_F(StyleControlsTest, RaisedSurfacesDrawTheirBackgroundWithoutTheShadow)
+{
+    const SurfaceCase cases[] = {
+        {"Dialog", "property var surface: dialog\n"
+                   "Dialog { id: dialog; width: 300; height: 240; title: \"Title\"; standardButtons: Dialog.Ok\n"
+                   "Component.onCompleted: open() }",
+         "#2f3136"},
+        {"Popup", "property var surface: popup\n"
+                  "Popup { id: popup; width: 200; height: 150; modal: true; Component.onCompleted: open() }",
+         "#36393e"},
+        {"Menu", "property var surface: menu\n"
+                 "Menu { id: menu; MenuItem { text: \"One\" } MenuItem { text: \"Two\" } Component.onCompleted: open() }",
+         "#36393e"},
+        {"ComboBox list", "property var surface: combo.popup\n"
+                          "ComboBox { id: combo; model: [\"one\", \"two\", \"three\"]; Component.onCompleted: popup.open() }",
+         "#36393e"},
+        {"Drawer", "property var surface: drawer\n"
+                   "Drawer { id: drawer; width: 200; height: 480; Component.onCompleted: open() }",
+         "#36393e"},
+    };
+    for (const SurfaceCase& surface : cases) {
+        StyledWindow styled(engine, surface.qml);
+        ASSERT_NE(styled.window, nullptr) << surface.name << ": " << engine.errors.join('\n').toStdString();
+        ASSERT_TRUE(styled.shown) << surface.name;
+        auto* popup = styled.window->property("surface").value<QObject*>();
+        ASSERT_NE(popup, nullptr) << surface.name;
+        ASSERT_TRUE(Oru::Testing::RunEventLoopUntil([&] { return popup->property("opened").toBool(); })) << surface.name;
+        auto* background = popup->property("background").value<QQuickItem*>();
+        ASSERT_NE(background, nullptr) << surface.name;
+        // Near the right edge, halfway down: the body, clear of texts and corners.
+        const QPointF body = background->mapToScene(QPointF(background->width() - 6, background->height() / 2));
+        const QImage image = Oru::Testing::GrabWindow(styled.window);
+        ASSERT_FALSE(image.isNull());
+        const qreal ratio = image.width() / styled.window->width();
+        EXPECT_EQ(QColor(surface.colour), image.pixelColor((body * ratio).toPoint())) << surface.name;
+    }
+}
+
 // A dialog that its buttons or its header's close button do not end the way they say.
 TEST_F(StyleControlsTest, DialogIsAcceptedByOkAndRejectedByCancelAndClose)
 {

@@ -99,6 +99,50 @@ TEST_F(TabViewTest, TabsShowTheirPageNumbers)
     EXPECT_TRUE(texts.contains(QStringLiteral("20")));
 }
 
+class TabGeometryTest : public ModuleWindowTest
+{
+};
+
+// Tabs whose own height differs from the bar's content height sit off the bar: they stood
+// 5.5 px high in a view of 43 (a tile layout's header), and the checked tab's background
+// stopped above the bar's bottom edge. Each tab and its background cover the bar's height.
+TEST_F(TabGeometryTest, TabsLineUpWithTheBar)
+{
+    const struct
+    {
+        const char* name;
+        const char* properties;
+        qreal height;
+    } cases[] = {
+        {"the tool bar's own height", "", 56},
+        {"a tile layout's header", "implicitHeight: 43", 43},
+    };
+    for (const auto& view : cases) {
+        ASSERT_TRUE(Show(QByteArray("TabView { objectName: \"tabs\"; width: 468; model: 3; ") + view.properties + " }"));
+        QQuickItem* tabs = Find("tabs");
+        ASSERT_NE(tabs, nullptr);
+        EXPECT_EQ(view.height, tabs->height()) << view.name;
+        QQuickItem* bar = ChildOfClass(tabs, "TabBar");
+        ASSERT_NE(bar, nullptr);
+        const QRectF barRect = bar->mapRectToScene(QRectF(0, 0, bar->width(), bar->height()));
+        EXPECT_EQ(tabs->mapRectToScene(QRectF(0, 0, tabs->width(), tabs->height())).height(), barRect.height()) << view.name;
+        const QList<QQuickItem*> buttons = ItemsOfClass(bar, "TabButton");
+        ASSERT_EQ(buttons.size(), 3) << view.name;
+        for (QQuickItem* button : buttons) {
+            const QRectF rect = button->mapRectToScene(QRectF(0, 0, button->width(), button->height()));
+            EXPECT_EQ(barRect.top(), rect.top()) << view.name;
+            EXPECT_EQ(barRect.bottom(), rect.bottom()) << view.name;
+            EXPECT_EQ(78, rect.width()) << view.name;
+            auto* background = button->property("background").value<QQuickItem*>();
+            ASSERT_NE(background, nullptr);
+            EXPECT_EQ(rect, background->mapRectToScene(QRectF(0, 0, background->width(), background->height())))
+                << view.name << ": the tab's background";
+        }
+        EXPECT_TRUE(buttons.first()->property("checked").toBool()) << view.name;
+        EXPECT_THAT(engine.warnings, IsEmpty()) << view.name;
+    }
+}
+
 class PaginatedTileLayoutTest : public ModuleWindowTest
 {
 protected:

@@ -2,6 +2,7 @@
 #include "Oru/Wy/Qt/Core/Files/PrivateFiles.h"
 
 #include "Oru/Wy/Core/BaseException.h"
+#include "Oru/Wy/Core/Exception.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -34,13 +35,13 @@ bool IsPrivate(const struct stat& status, const std::string& path, std::string* 
     return true;
 }
 
-bool EnsureOnePrivateDirectory(const std::string& path, std::string* problem)
+// Creates `path` (mode 0700) when missing; its status when it is a real folder.
+bool EnsureFolder(const std::string& path, struct stat& status, std::string* problem)
 {
     if (mkdir(path.c_str(), 0700) != 0 && errno != EEXIST) {
         Tell(problem, "Impossible to create " + path + " : " + std::strerror(errno));
         return false;
     }
-    struct stat status {};
     if (lstat(path.c_str(), &status) != 0) {
         Tell(problem, "Impossible to inspect " + path + " : " + std::strerror(errno));
         return false;
@@ -49,6 +50,24 @@ bool EnsureOnePrivateDirectory(const std::string& path, std::string* problem)
         Tell(problem, path + " is not a folder");
         return false;
     }
+    return true;
+}
+
+bool EnsureOnePrivateDirectory(const std::string& path, std::string* problem)
+{
+    struct stat status {};
+    return EnsureFolder(path, status, problem) && IsPrivate(status, path, problem);
+}
+
+// A private parent, or a sticky one of root or the running user (as /tmp is): in
+// both nobody else can rename or remove the folder made inside it.
+bool EnsureParentDirectory(const std::string& path, std::string* problem)
+{
+    struct stat status {};
+    if (!EnsureFolder(path, status, problem))
+        return false;
+    if ((status.st_mode & S_ISVTX) != 0 && (status.st_uid == geteuid() || status.st_uid == 0))
+        return true;
     return IsPrivate(status, path, problem);
 }
 
@@ -83,15 +102,22 @@ int OpenRegularFile(const std::string& path, int flags, unsigned int mode, FileA
         close(fd);
         return -1;
     }
+    // A regular file never blocks; the caller's own flag stays.
+    if ((flags & O_NONBLOCK) == 0) {
+        const int descriptorFlags = fcntl(fd, F_GETFL);
+        if (descriptorFlags == -1 || fcntl(fd, F_SETFL, descriptorFlags & ~O_NONBLOCK) != 0) {
+            Tell(problem, "Impossible to open file : " + path + " : " + std::strerror(errno));
+            close(fd);
+            return -1;
+        }
+    }
     return fd;
 }
 
-std::string ReadPrivateFile(const std::string& path)
+namespace {
+
+std::string ReadWhole(int fd, const std::string& path)
 {
-    std::string problem;
-    const int fd = OpenRegularFile(path, O_RDONLY, 0, FileAccess::Private, &problem);
-    if (fd < 0)
-        throw Wy::Core::BaseException(ORU_SOURCE_INFO, problem);
     std::string text;
     char buffer[4096];
     for (;;) {
@@ -110,6 +136,26 @@ std::string ReadPrivateFile(const std::string& path)
     return text;
 }
 
+} // namespace
+
+std::string ReadPrivateFile(const std::string& path)
+{
+    std::string problem;
+    const int fd = OpenRegularFile(path, O_RDONLY, 0, FileAccess::Private, &problem);
+    if (fd < 0)
+        throw Wy::Core::BaseException(ORU_SOURCE_INFO, problem);
+    return ReadWhole(fd, path);
+}
+
+std::string ReadRegularFile(const std::string& path)
+{
+    std::string problem;
+    const int fd = OpenRegularFile(path, O_RDONLY, 0, FileAccess::Any, &problem);
+    if (fd < 0)
+        throw Wy::Core::Exception::File(ORU_SOURCE_INFO, problem);
+    return ReadWhole(fd, path);
+}
+
 bool EnsurePrivateDirectory(const std::string& path, std::string* problem)
 {
     const std::string parent = ParentOf(path);
@@ -117,7 +163,7 @@ bool EnsurePrivateDirectory(const std::string& path, std::string* problem)
         Tell(problem, path + " has no private parent folder");
         return false;
     }
-    return EnsureOnePrivateDirectory(parent, problem) && EnsureOnePrivateDirectory(path, problem);
+    return EnsureParentDirectory(parent, problem) && EnsureOnePrivateDirectory(path, problem);
 }
 
 } // namespace Oru::Wy::Qt::Core

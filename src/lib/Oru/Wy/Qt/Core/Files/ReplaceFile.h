@@ -7,8 +7,11 @@
 
 namespace Oru::Wy::Qt::Core {
 
-// Writes `content` into "." + name + ".tmp" beside `path` (the original's permission
-// bits when it exists), forces it to the device and renames it over `path`. When the
+// Writes `content` into a new file beside `path`, created exclusively under an
+// unpredictable name ("." + name + ".tmp." and random letters), so that a file planted
+// in a folder others may write neither blocks nor redirects the write; it takes the
+// original's permission bits when `path` exists, is forced to the device and renamed
+// over `path`. When the
 // rename is refused because `path` is a mount point (a file mounted over), the file is
 // truncated and written in place instead. Links are never followed. Throws
 // BaseException naming the file and the reason; the temporary file is removed.

@@ -41,6 +41,19 @@ TEST_F(PrivateFilesTest, MissingFoldersAreCreatedPrivate)
     EXPECT_TRUE(EnsurePrivateDirectory(Child().string()));
 }
 
+// A shared temporary folder such as /tmp (mode 1777) refused as the parent, or a
+// folder made in it that others may enter.
+TEST_F(PrivateFilesTest, StickyParentOpenToOthersIsAccepted)
+{
+    fs::create_directory(Parent());
+    chmod(Parent().c_str(), 01777);
+    std::string problem;
+    ASSERT_TRUE(EnsurePrivateDirectory(Child().string(), &problem)) << problem;
+    EXPECT_EQ(fs::status(Child()).permissions() & fs::perms::all, fs::perms::owner_all);
+    EXPECT_EQ(fs::status(Parent()).permissions() & fs::perms::mask,
+              fs::perms::all | fs::perms::sticky_bit);
+}
+
 struct FolderCase
 {
     const char* name;
@@ -68,6 +81,27 @@ INSTANTIATE_TEST_SUITE_P(
                    [](const fs::path& parent, const fs::path&) {
                        fs::create_directory(parent);
                        chmod(parent.c_str(), 0755);
+                   },
+                   "is open to group or others"},
+        FolderCase{"ParentOpenToOthersWithoutStickyBit",
+                   [](const fs::path& parent, const fs::path&) {
+                       fs::create_directory(parent);
+                       chmod(parent.c_str(), 0777);
+                   },
+                   "is open to group or others"},
+        FolderCase{"StickyParentOfAnotherUser",
+                   [](const fs::path& parent, const fs::path&) {
+                       fs::create_directory(parent);
+                       chmod(parent.c_str(), 01777);
+                       ASSERT_EQ(chown(parent.c_str(), geteuid() + 1, static_cast<gid_t>(-1)), 0);
+                   },
+                   "is not owned by the running user"},
+        FolderCase{"OpenChildInStickyParent",
+                   [](const fs::path& parent, const fs::path& child) {
+                       fs::create_directory(parent);
+                       chmod(parent.c_str(), 01777);
+                       fs::create_directory(child);
+                       chmod(child.c_str(), 0755);
                    },
                    "is open to group or others"},
         FolderCase{"OpenChild",
@@ -127,12 +161,47 @@ TEST_F(PrivateFilesTest, RegularFilesOnly)
     chmod(file.c_str(), 0644);
     const int fd = OpenRegularFile(file.string(), O_RDONLY, 0, FileAccess::Any);
     EXPECT_GE(fd, 0);
+    // Opened without blocking, then left blocking as asked.
+    EXPECT_EQ(fcntl(fd, F_GETFL) & O_NONBLOCK, 0);
     close(fd);
     try {
         ReadPrivateFile(file.string());
         FAIL() << "no exception";
     } catch (const Oru::Wy::Core::BaseException& exception) {
         EXPECT_THAT(exception.what(), HasSubstr(file.string() + " is open to group or others"));
+    }
+}
+
+// A FIFO or a device read as outside input blocks the reader for good; a link is
+// never followed.
+TEST_F(PrivateFilesTest, ReadRegularFileReadsOnlyRegularFiles)
+{
+    const fs::path file = folder.Path() / "uris.json";
+    std::ofstream(file.string()) << "{}";
+    chmod(file.c_str(), 0644);
+    EXPECT_EQ(ReadRegularFile(file.string()), "{}");
+
+    const fs::path fifo = folder.Path() / "fifo";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const fs::path link = folder.Path() / "link";
+    fs::create_symlink(file, link);
+    const struct
+    {
+        fs::path path;
+        const char* problem;
+    } refused[] = {{fifo, "is not a regular file"},
+                   {"/dev/null", "is not a regular file"},
+                   {link, "Impossible to open file"},
+                   {folder.Path() / "missing", "No such file or directory"}};
+    for (const auto& entry : refused) {
+        SCOPED_TRACE(entry.path);
+        try {
+            ReadRegularFile(entry.path.string());
+            ADD_FAILURE() << "no exception";
+        } catch (const Oru::Wy::Core::BaseException& exception) {
+            EXPECT_THAT(exception.what(), HasSubstr(entry.path.string()));
+            EXPECT_THAT(exception.what(), HasSubstr(entry.problem));
+        }
     }
 }
 

@@ -21,6 +21,9 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
 
 namespace fs = std::filesystem;
 using Oru::Testing::FailingFileSync;
@@ -138,5 +141,83 @@ TEST_F(ReplaceFileTest, MountedFileIsWrittenInPlace)
     EXPECT_EQ("hidden", ReadFile(Path()));
     EXPECT_EQ((std::vector<std::string>{"settings.cfg", "source"}), Names(folder.Path()));
 }
+
+// A file sync that records the path of each file it is asked to force to the device.
+class RecordingFileSync : public Oru::Wy::Qt::Core::IFileSync
+{
+public:
+    int Sync(int descriptor) const override
+    {
+        paths.push_back(fs::read_symlink("/proc/self/fd/" + std::to_string(descriptor)));
+        return 0;
+    }
+
+    mutable std::vector<fs::path> paths;
+};
+
+// Catches a temporary file whose name another user can foresee and plant first.
+TEST_F(ReplaceFileTest, TheTemporaryFileIsNewBesideTheFileUnderAnUnpredictableName)
+{
+    const RecordingFileSync sync;
+    ReplaceFile(Path().string(), "first", sync);
+    ReplaceFile(Path().string(), "second", sync);
+    ASSERT_EQ(2u, sync.paths.size());
+    for (const fs::path& temporary : sync.paths) {
+        EXPECT_EQ(fs::canonical(folder.Path()), temporary.parent_path());
+        EXPECT_EQ(0u, temporary.filename().string().rfind(".settings.cfg.tmp.", 0)) << temporary;
+        EXPECT_NE(".settings.cfg.tmp", temporary.filename().string());
+    }
+    EXPECT_NE(sync.paths[0], sync.paths[1]);
+    EXPECT_EQ("second", ReadFile(Path()));
+}
+
+struct PlantedCase
+{
+    const char* name;
+    // Plants `planted` (the name the temporary file once had); `victim` is a file elsewhere.
+    std::function<void(const fs::path& planted, const fs::path& victim)> plant;
+};
+
+class PlantedTemporaryTest : public ReplaceFileTest, public ::testing::WithParamInterface<PlantedCase>
+{
+};
+
+// Catches a write that a planted ".<name>.tmp" blocks, redirects through a link, or removes.
+TEST_P(PlantedTemporaryTest, NeitherBlocksNorRedirectsTheWrite)
+{
+    TemporaryFolder elsewhere{"replace-file-victim"};
+    const fs::path victim = elsewhere.Path() / "victim";
+    std::ofstream(victim) << "victim";
+    std::ofstream(Path()) << "old";
+    const fs::path planted = folder.Path() / ".settings.cfg.tmp";
+    GetParam().plant(planted, victim);
+    const auto before = fs::symlink_status(planted).type();
+
+    ReplaceFile(Path().string(), "new");
+
+    EXPECT_EQ("new", ReadFile(Path()));
+    EXPECT_EQ("victim", ReadFile(victim));
+    EXPECT_EQ(std::vector<std::string>{"victim"}, Names(elsewhere.Path()));
+    EXPECT_EQ(before, fs::symlink_status(planted).type());
+    EXPECT_EQ((std::vector<std::string>{".settings.cfg.tmp", "settings.cfg"}), Names(folder.Path()));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Planted, PlantedTemporaryTest,
+    ::testing::Values(
+        PlantedCase{"FolderWithContent",
+                    [](const fs::path& planted, const fs::path&) {
+                        fs::create_directory(planted);
+                        std::ofstream(planted / "inside") << "x";
+                    }},
+        PlantedCase{"LinkToAnotherFile", [](const fs::path& planted,
+                                            const fs::path& victim) { fs::create_symlink(victim, planted); }},
+        PlantedCase{"DanglingLink",
+                    [](const fs::path& planted, const fs::path& victim) {
+                        fs::create_symlink(victim.parent_path() / "created-through-link", planted);
+                    }},
+        PlantedCase{"Fifo", [](const fs::path& planted, const fs::path&) { ASSERT_EQ(0, ::mkfifo(planted.c_str(), 0666)); }},
+        PlantedCase{"File", [](const fs::path& planted, const fs::path&) { std::ofstream(planted) << "planted"; }}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

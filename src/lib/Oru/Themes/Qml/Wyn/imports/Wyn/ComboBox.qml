@@ -114,9 +114,19 @@ T.ComboBox {
             radius: 2
             color: popup.Wyn.background
 
-            layer.enabled: control.enabled
-            layer.effect: ElevationEffect {
-                elevation: 8
+            // The shadow comes from a copy beneath the surface: where the elevation effect
+            // cannot draw (the software renderer), only the shadow is missing.
+            Rectangle {
+                z: -1
+                anchors.fill: parent
+                radius: parent.radius
+                color: parent.color
+                visible: control.enabled
+
+                layer.enabled: control.enabled
+                layer.effect: ElevationEffect {
+                    elevation: 8
+                }
             }
         }
     }

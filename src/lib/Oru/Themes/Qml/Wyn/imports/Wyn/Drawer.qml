@@ -27,10 +27,19 @@ T.Drawer {
     background: Rectangle {
         color: control.Wyn.background
 
-        layer.enabled: control.position > 0
-        layer.effect: ElevationEffect {
-            elevation: 8
-            fullHeight: true
+        // The shadow comes from a copy beneath the surface: where the elevation effect
+        // cannot draw (the software renderer), only the shadow is missing.
+        Rectangle {
+            z: -1
+            anchors.fill: parent
+            color: parent.color
+            visible: control.position > 0
+
+            layer.enabled: control.position > 0
+            layer.effect: ElevationEffect {
+                elevation: 8
+                fullHeight: true
+            }
         }
     }
 

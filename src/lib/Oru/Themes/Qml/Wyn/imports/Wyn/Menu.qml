@@ -48,9 +48,18 @@ T.Menu {
         radius: 2
         color: control.Wyn.background
 
-        layer.enabled: true
-        layer.effect: ElevationEffect {
-            elevation: 8
+        // The shadow comes from a copy beneath the surface: where the elevation effect
+        // cannot draw (the software renderer), only the shadow is missing.
+        Rectangle {
+            z: -1
+            anchors.fill: parent
+            radius: parent.radius
+            color: parent.color
+
+            layer.enabled: true
+            layer.effect: ElevationEffect {
+                elevation: 8
+            }
         }
     }
 

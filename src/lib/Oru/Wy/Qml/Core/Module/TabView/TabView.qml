@@ -54,6 +54,11 @@ ToolBar {
 
             Layout.fillWidth: true
             Layout.fillHeight: true
+            // The tabs take the bar's content height: the whole bar, which the view's
+            // height decides, so that each tab and its background line up with the bar.
+            // The bar's own implicit height is the style's, not its content's.
+            implicitHeight: implicitBackgroundHeight + topInset + bottomInset
+            contentHeight: availableHeight
 
             // Without a highlight range, so that the arrows' paging decides what is shown.
             contentItem: ListView {
@@ -76,7 +81,6 @@ ToolBar {
                     id: tab
 
                     width: root.tabWidth
-                    height: root.height
                     checked: bar.currentIndex === index
                     contentItem: Loader {
                         property var tab: tab
