@@ -108,13 +108,17 @@ struct DescriptorPath
     char text[sizeof "/proc/self/fd/200"] = "/proc/self/fd/000";
 };
 
-// A fresh tmpfs as on a real machine: owned by root, mode 1777.
-inline bool IsFreshTmp(int descriptor)
+// A PrivateTmp: the root of a tmpfs of its own, owned by root (its mode is
+// 1777 unless the test changed it on purpose). A folder made inside the
+// machine's /tmp is none, even where that /tmp is a tmpfs.
+inline bool IsPrivateTmp(int descriptor)
 {
     struct statfs system{};
     struct stat status{};
+    struct stat parent{};
     return fstatfs(descriptor, &system) == 0 && system.f_type == TMPFS_MAGIC && fstat(descriptor, &status) == 0 &&
-           S_ISDIR(status.st_mode) && (status.st_mode & 07777) == 01777 && status.st_uid == 0;
+           S_ISDIR(status.st_mode) && status.st_uid == 0 && fstatat(descriptor, "..", &parent, 0) == 0 &&
+           parent.st_dev != status.st_dev;
 }
 
 } // namespace PrivateMountsDetail
@@ -154,7 +158,7 @@ inline const char* EnterPrivateMounts(const std::vector<BindMount>& mounts, cons
         if (mounts[index].target == "/tmp" || mounts[index].target == "/tmp/")
             tmp = static_cast<int>(index);
     }
-    if (tmp >= 0 && !IsFreshTmp(FirstSource + tmp)) {
+    if (tmp >= 0 && !IsPrivateTmp(FirstSource + tmp)) {
         errno = EINVAL;
         return "a folder over /tmp that is no PrivateTmp";
     }

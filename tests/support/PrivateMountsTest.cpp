@@ -65,14 +65,19 @@ TEST_F(PrivateMountsTest, APrivateTmpIsTheProgramsTmp)
     EXPECT_EQ("written\n", second.output) << second.error;
 }
 
-// A plain folder over /tmp would give the program a /tmp unlike a real machine's: refused.
-TEST_F(PrivateMountsTest, APlainFolderOverTmpIsRefused)
+// Any other folder over /tmp would give the program a /tmp unlike a real machine's:
+// a plain folder, or one inside a tmpfs (as a machine's /tmp may be) that is not its root.
+TEST_F(PrivateMountsTest, AFolderThatIsNoPrivateTmpIsRefusedOverTmp)
 {
-    const Oru::Testing::TemporaryFolder folder("oru-private-mounts");
-    const auto run = Shell("echo ran", {{folder.Path().string(), "/tmp"}});
-    EXPECT_EQ(127, ExitCode(run));
-    EXPECT_EQ("", run.output);
-    EXPECT_THAT(run.error, HasSubstr("a folder over /tmp that is no PrivateTmp: Invalid argument"));
+    const Oru::Testing::TemporaryFolder plain("oru-private-mounts");
+    const Oru::Testing::PrivateTmp tmp("oru-private-mounts");
+    fs::create_directories(tmp / "inside");
+    for (const fs::path& folder : {plain.Path(), tmp / "inside"}) {
+        const auto run = Shell("echo ran", {{folder.string(), "/tmp"}});
+        EXPECT_EQ(127, ExitCode(run)) << folder;
+        EXPECT_EQ("", run.output) << folder;
+        EXPECT_THAT(run.error, HasSubstr("a folder over /tmp that is no PrivateTmp: Invalid argument")) << folder;
+    }
 }
 
 // The checkout and the build folder stay where they are, under /tmp too, and a test
