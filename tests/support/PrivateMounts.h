@@ -37,8 +37,8 @@ struct BindMount
 // `target` kept visible with `upper` (and its work folder `work`, on the same
 // file system) laid over it: files of `upper` show at the target, and the
 // program's writes land in `upper`. For fixed paths below system folders that
-// must stay whole, such as /etc. Give overlays before bind mounts that hide
-// their folders.
+// must stay whole, such as /etc. Overlays are made before /tmp and the bind
+// mounts, so that neither hides their folders.
 inline BindMount OverlayMount(const std::string& target, const std::string& upper, const std::string& work)
 {
     return {std::string(), target, "lowerdir=" + target + ",upperdir=" + upper + ",workdir=" + work};
