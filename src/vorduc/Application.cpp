@@ -4,6 +4,7 @@
 #include "vorduc/Console.h"
 #include "vorduc/ConsoleLog.h"
 #include "vorduc/FadeBorder.h"
+#include "vorduc/HexManager.h"
 #include "vorduc/IconInfo.h"
 #include "vorduc/Module.h"
 #include "vorduc/ModuleState.h"
@@ -37,6 +38,8 @@ constexpr int IconSectorsEnd = 244;
 constexpr int FirstScreenSector = 247;
 constexpr int LastScreenSector = 254;
 constexpr int LastScreen = 3;
+// The status of a refused value or file, or of an action that failed.
+constexpr int FailedStatus = 2;
 
 bool SameName(const std::string& name, const char* candidate)
 {
@@ -136,11 +139,11 @@ int Application::Run(int argc, char** argv)
     } catch (const std::exception& error) {
         Stop();
         std::cerr << error.what() << std::endl;
-        result = 2;
+        result = FailedStatus;
     } catch (...) {
         Stop();
         std::cerr << "unknown error" << std::endl;
-        result = 2;
+        result = FailedStatus;
     }
     if (_signal.load() != 0)
         EndBySignal();
@@ -408,6 +411,12 @@ int Application::RunActions(Options& options)
         }
     }
 
+    // A firmware file that cannot be read is refused before any module is reset into its boot loader.
+    if (!options.firmwareFile.empty() && !HexManager().LoadHexFile(options.firmwareFile)) {
+        Stop();
+        return FailedStatus;
+    }
+
     while (!_stop) {
         if (Initialize(options.mode))
             break;
@@ -433,7 +442,7 @@ int Application::RunActions(Options& options)
         _flashValidation._last = last;
         _flashValidation.Run();
         Stop();
-        return 0;
+        return _flashValidation.GetFailures() == 0 ? 0 : FailedStatus;
     }
 
     if (options.mode == ModuleMode::Test) {
@@ -442,12 +451,11 @@ int Application::RunActions(Options& options)
     }
 
     if (!options.firmwareFile.empty()) {
-        if (_verify)
-            VerifyFirmware(options.firmwareFile);
-        else
-            EraseProgramAndVerify(options.firmwareFile);
+        const int succeeded =
+            _verify ? VerifyFirmware(options.firmwareFile) : EraseProgramAndVerify(options.firmwareFile);
+        const bool failed = succeeded < SelectedCount();
         Stop();
-        return 0;
+        return failed ? FailedStatus : 0;
     }
 
     if (options.mode == ModuleMode::BootLoader && options.erase) {
@@ -496,7 +504,7 @@ int Application::RunActions(Options& options)
     if (options.readIcons)
         ReadFlashIcons(first, last);
     if (options.readScreens)
-        ReadScreens(_moduleService.Get(_moduleService.GetSelectedType()), first, last);
+        ReadScreens(_moduleService.GetSelected(), first, last);
     if (options.raw)
         ReadFlash(first, last);
 
@@ -740,6 +748,16 @@ int Application::VerifyFirmware(const std::string& hexFile)
             ++succeeded;
     }
     return succeeded;
+}
+
+int Application::SelectedCount() const
+{
+    int count = 0;
+    for (const auto& module : _moduleService.GetModules()) {
+        if (_moduleService.IsSelected(*module))
+            ++count;
+    }
+    return count;
 }
 
 void Application::StopBootLoader()

@@ -102,6 +102,8 @@ public:
     int EraseProgramAndVerify(const std::string& hexFile);
     int VerifyFirmware(const std::string& hexFile);
     void StopBootLoader();
+    // The modules of the service that the device option selects.
+    int SelectedCount() const;
 
     void DebounceValidation(Module& module);
     void PrescaleValidation(Module& module);

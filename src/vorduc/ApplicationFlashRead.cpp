@@ -130,7 +130,7 @@ void Application::ReadFlash(Module& module, uint16_t first, uint16_t last)
 
 void Application::ReadFlash(uint16_t first, uint16_t last)
 {
-    ReadFlash(_moduleService.Get(_moduleService.GetSelectedType()), first, last);
+    ReadFlash(_moduleService.GetSelected(), first, last);
 }
 
 void Application::ReadScreens(Module& module, uint16_t first, uint16_t last)
@@ -217,7 +217,7 @@ void Application::ReadFlashIcons(Module& module, uint16_t first, uint16_t last)
 
 void Application::ReadFlashIcons(uint16_t first, uint16_t last)
 {
-    ReadFlashIcons(_moduleService.Get(_moduleService.GetSelectedType()), first, last);
+    ReadFlashIcons(_moduleService.GetSelected(), first, last);
 }
 
 void Application::EraseFlash(uint16_t first, uint16_t last, bool verify)

@@ -1,6 +1,8 @@
 // BMP reading and writing.
 #include "vorduc/Bmp.h"
 
+#include "vorduc/RegularFile.h"
+
 #include "Oru/Wy/Core/Exception.h"
 
 #include <algorithm>
@@ -220,12 +222,10 @@ std::shared_ptr<Image> Bmp::Load(std::istream& stream)
 
 std::shared_ptr<Image> Bmp::Load(const char* path)
 {
-    std::ifstream file;
-    if (path != nullptr)
-        file.open(path, std::ios::binary);
-    if (!file.is_open())
-        throw InvalidArgument(ORU_SOURCE_INFO, std::string("cannot read ") + (path != nullptr ? path : ""));
-    return Load(file);
+    RegularFileStream file(path);
+    if (!file.IsOpen())
+        throw InvalidArgument(ORU_SOURCE_INFO, CannotRead(path, file.Cause()));
+    return Load(file.Stream());
 }
 
 void Bmp::Load(std::istream& stream, std::vector<uint8_t>& pixels)
@@ -242,12 +242,10 @@ void Bmp::Load(std::istream& stream, std::vector<uint8_t>& pixels)
 
 void Bmp::Load(const char* path, std::vector<uint8_t>& pixels)
 {
-    std::ifstream file;
-    if (path != nullptr)
-        file.open(path, std::ios::binary);
-    if (!file.is_open())
-        throw InvalidArgument(ORU_SOURCE_INFO, std::string("cannot read ") + (path != nullptr ? path : ""));
-    Load(file, pixels);
+    RegularFileStream file(path);
+    if (!file.IsOpen())
+        throw InvalidArgument(ORU_SOURCE_INFO, CannotRead(path, file.Cause()));
+    Load(file.Stream(), pixels);
 }
 
 std::ostream& Bmp::Write(std::ostream& stream, const std::vector<uint8_t>& data, int32_t width, int32_t height,

@@ -83,6 +83,7 @@ bool FlashValidation::HasFlash(const Module& module)
 void FlashValidation::Run()
 {
     _running = true;
+    _failures = 0;
     ClearDisplay();
     if (!_stop.load()) {
         ReadPending();
@@ -124,6 +125,7 @@ void FlashValidation::Erase(Module& module)
     for (unsigned sector = _first; sector <= _last;) {
         const unsigned count = std::min(MaxEraseCount, _last - sector + 1u);
         if (flash.Erase(static_cast<uint16_t>(sector), static_cast<uint8_t>(count)) <= 0) {
+            ++_failures;
             module.LogId(std::cout) << " Cannot erase sector " << sector << '\n';
             return;
         }
@@ -172,10 +174,13 @@ void FlashValidation::Validate(Module& module, uint16_t sector)
         SetDefaultData();
     module.LogId(std::cout) << " sector:" << sector << '\n';
     Flash flash(module);
-    if (flash.Erase(sector, 1) < 1)
+    if (flash.Erase(sector, 1) < 1) {
+        ++_failures;
         module.LogId(std::cout) << " Cannot erase sector " << sector << '\n';
+    }
     CheckCrc(flash, sector, _emptyCrc, "erase");
     if (!flash.VerifyData(sector, _empty.data(), SectorSize)) {
+        ++_failures;
         module.LogId(std::cout) << " Invalid erase at sector " << sector << '\n';
         Export("erase", module, sector);
     }
@@ -183,6 +188,7 @@ void FlashValidation::Validate(Module& module, uint16_t sector)
         flash.Write(sector, 0, _data.data(), static_cast<uint32_t>(_data.size()), Flash::NullProgess);
     CheckCrc(flash, sector, _crc, "write");
     if (written != static_cast<int>(SectorSize)) {
+        ++_failures;
         module.LogId(std::cout) << "Invalid write at sector " << sector << '\n';
         Export("write", module, sector);
     }
@@ -193,9 +199,11 @@ void FlashValidation::CheckCrc(Flash& flash, uint16_t sector, uint16_t expected,
     if (verbose)
         std::cout << sector << (IsDebuggerPresent() ? '\n' : '\r') << std::flush;
     const uint16_t crc = flash.GetCrc(sector);
-    if (crc != expected)
+    if (crc != expected) {
+        ++_failures;
         flash.GetModule().LogId(std::cout) << ' ' << what << " sector: " << sector << " invalid crc 0x" << Hex(crc)
                                            << " <> 0x" << Hex(expected) << '\n';
+    }
 }
 
 void FlashValidation::CheckCrc(Module& module, uint16_t expected, const char* what) const

@@ -68,6 +68,9 @@ public:
     void PrintTime() const;
     void PrintBanner() const;
 
+    // The discrepancies reported since the last Run began.
+    int GetFailures() const { return _failures; }
+
     static const std::vector<uint8_t>& GetEmpty() { return _empty; }
     static uint16_t GetEmptyCrc() { return _emptyCrc; }
 
@@ -86,6 +89,8 @@ public:
 private:
     std::vector<uint8_t> _data;
     uint16_t _crc = 0;
+    // Counted by the reports, the const CRC checks among them.
+    mutable int _failures = 0;
     static std::vector<uint8_t> _empty;
     static uint16_t _emptyCrc;
 };

@@ -2,8 +2,12 @@
 #include "vorduc/HexManager.h"
 
 #include "vorduc/BootLoader.h"
+#include "vorduc/RegularFile.h"
+
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <iostream>
 #include <vector>
@@ -66,12 +70,23 @@ struct Bases
 
 bool HexManager::LoadHexFile(const std::string& path)
 {
-    _file.reset(std::fopen(path.c_str(), "r"));
+    _file.reset();
     _totalLines = 0;
     _currentLine = 0;
     _lastRecordAt = -1;
-    if (!_file)
+    std::string cause;
+    const int fd = OpenRegularFile(path.c_str(), cause);
+    if (fd >= 0) {
+        _file.reset(fdopen(fd, "r"));
+        if (!_file) {
+            cause = std::strerror(errno);
+            close(fd);
+        }
+    }
+    if (!_file) {
+        std::cerr << path << ": " << cause << '\n';
         return false;
+    }
 
     const auto refuse = [this, &path](unsigned line, const std::string& why) {
         std::cerr << path << " line " << line << ": " << why << '\n';

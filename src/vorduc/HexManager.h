@@ -23,7 +23,8 @@ public:
 
     // Checks every record of the file (the reasons for a refusal go to the error
     // stream, naming the line) and counts its lines; false when the file cannot
-    // be opened or is refused. The file stays open at its end.
+    // be opened (one line naming the file and the cause: a FIFO or a device is
+    // "not a regular file") or is refused. The file stays open at its end.
     bool LoadHexFile(const std::string& path);
     // False without an open file.
     bool ResetHexFilePointer();

@@ -2,6 +2,7 @@
 #include "vorduc/Ico.h"
 
 #include "vorduc/Bmp.h"
+#include "vorduc/RegularFile.h"
 
 #include <strings.h>
 
@@ -29,12 +30,12 @@ void Ico::Load(const char* path, std::vector<uint8_t>& pixels)
         Bmp::Load(path, pixels);
         return;
     }
-    std::ifstream file;
-    if (extension != nullptr)
-        file.open(path, std::ios::binary);
-    if (!file.is_open())
+    if (extension == nullptr)
         throw std::runtime_error(std::string("cannot read ") + (path != nullptr ? path : ""));
-    Load(file, pixels);
+    RegularFileStream file(path);
+    if (!file.IsOpen())
+        throw std::runtime_error(CannotRead(path, file.Cause()));
+    Load(file.Stream(), pixels);
 }
 
 std::ostream& Ico::Write(std::ostream& stream, const std::vector<uint8_t>& bytes)

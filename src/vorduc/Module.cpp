@@ -272,7 +272,7 @@ bool Module::ProgramFirmware(bool erase, const std::string& file, bool verify)
     // The whole file is checked before the erase, so that a bad file leaves the firmware in place.
     BootLoader exchange(*this);
     if (!exchange.LoadHexFile(file)) {
-        LogId(std::cerr) << " Cannot read .hex firmware file";
+        LogId(std::cerr) << " Cannot read .hex firmware file\n";
         return false;
     }
     if (erase)
@@ -566,14 +566,16 @@ int Module::ReadAndLogAck(std::vector<uint8_t>& reply, unsigned timeout, int att
     const int result = ReadData(reply, static_cast<int>(timeout), attempts, true);
     if (result == LIBUSB_ERROR_TIMEOUT)
         return result;
+    // Each line made whole first: the readers of other modules write theirs meanwhile.
+    std::ostringstream line;
     if (result < 0) {
-        LogId(std::cout) << " failed ";
-        PrintErrorCode(result);
+        LogId(line) << " failed " << ErrorCodeText(result);
     } else if (verbose) {
         CheckBuffer(reply.data(), static_cast<unsigned>(reply.size()));
-        Log(std::cout, nullptr, true, reply.data(), static_cast<unsigned>(reply.size()));
-        std::cout << " elapsed " << NowMs() - start << '\n';
+        Log(line, nullptr, true, reply.data(), static_cast<unsigned>(reply.size()));
+        line << " elapsed " << NowMs() - start << '\n';
     }
+    std::cout << line.str();
     return result;
 }
 
@@ -582,10 +584,10 @@ void Module::FailureReport(const void* request, unsigned size, unsigned tries, i
     const bool old = verbose;
     verbose = true;
     const Report report(request, size);
-    Log(std::cout, nullptr, false, report.bytes, ReportSize);
-    std::cout << " failed after " << tries << " retries ";
-    PrintErrorCode(result);
-    std::cout << '\n';
+    std::ostringstream line;
+    Log(line, nullptr, false, report.bytes, ReportSize);
+    line << " failed after " << tries << " retries " << ErrorCodeText(result) << '\n';
+    std::cout << line.str();
     verbose = old;
 }
 
@@ -594,15 +596,20 @@ long long Module::RequestTrace(const void* data, unsigned size) const
     if (!verbose)
         return 0;
     const Report request(data, size);
-    Log(std::cout, nullptr, false, request.bytes, ReportSize);
+    std::ostringstream line;
+    Log(line, nullptr, false, request.bytes, ReportSize);
+    std::cout << line.str();
     return NowMs();
 }
 
 void Module::SendFailureTrace(int result, unsigned attempt) const
 {
     // A module leaving its boot loader is expected to be gone.
-    if (!(result == LIBUSB_ERROR_NO_DEVICE && _state == ModuleState::LeavingBootLoader))
-        LogId(std::cout) << " SendData failed " << attempt << '\n';
+    if (!(result == LIBUSB_ERROR_NO_DEVICE && _state == ModuleState::LeavingBootLoader)) {
+        std::ostringstream line;
+        LogId(line) << " SendData failed " << attempt << '\n';
+        std::cout << line.str();
+    }
 }
 
 void Module::SuccessTrace(const std::vector<uint8_t>& reply, long long start) const
@@ -617,7 +624,9 @@ void Module::SuccessTrace(const std::vector<uint8_t>& reply, long long start) co
         title = text;
     }
     CheckBuffer(reply.data(), static_cast<unsigned>(reply.size()));
-    Log(std::cout, title.c_str(), true, reply.data(), static_cast<unsigned>(reply.size()));
+    std::ostringstream line;
+    Log(line, title.c_str(), true, reply.data(), static_cast<unsigned>(reply.size()));
+    std::cout << line.str();
 }
 
 int Module::SendAndLogAck(const void* data, unsigned size, std::vector<uint8_t>& reply, unsigned retries,
@@ -695,8 +704,11 @@ int Module::MultipleSendAndLogAck(const void* data, unsigned size, std::vector<u
             last = 0;
             continue;
         }
-        if (result == 0 && attempt > 0)
-            LogId(std::cout) << " ReadAck failed " << attempt << '\n';
+        if (result == 0 && attempt > 0) {
+            std::ostringstream line;
+            LogId(line) << " ReadAck failed " << attempt << '\n';
+            std::cout << line.str();
+        }
         last = result;
         if (Ended(result))
             break;
@@ -730,7 +742,7 @@ void Module::CheckBuffer(const uint8_t* data, unsigned size)
 
 ModulePosition Module::GetPosition() const
 {
-    std::lock_guard<std::recursive_mutex> lock(_notificationLock);
+    std::lock_guard<std::mutex> lock(_notificationLock);
     if (_lastState.size() > 3)
         return static_cast<ModulePosition>(_lastState[3]);
     return _info.position;
@@ -868,17 +880,22 @@ void Module::ProcessThread()
         if (type != ModuleType::D_Jog && type != ModuleType::E_10Buttons && type != ModuleType::F_4Buttons)
             _oled.SendModified();
         const long long elapsed = NowMs() - start;
-        if (verbose && elapsed > 5)
-            LogId(std::cout) << " update led & oledRaw " << elapsed << '\n';
+        if (verbose && elapsed > 5) {
+            std::ostringstream line;
+            LogId(line) << " update led & oledRaw " << elapsed << '\n';
+            std::cout << line.str();
+        }
         const int result = ReadData(buffer, ReaderTimeoutMs, 2, true);
         if (result == LIBUSB_ERROR_NO_DEVICE) {
             OnDisconnected();
         } else if (result > 0 && buffer[0] == Notification) {
             OnKeyNotification(buffer);
         } else if (result > 0 && debug) {
-            std::cout << "process thread";
+            std::ostringstream line;
+            line << "process thread";
             CheckBuffer(buffer.data(), static_cast<unsigned>(buffer.size()));
-            Log(std::cout, nullptr, true, buffer.data(), static_cast<unsigned>(buffer.size()));
+            Log(line, nullptr, true, buffer.data(), static_cast<unsigned>(buffer.size()));
+            std::cout << line.str();
         }
     }
 }
@@ -888,26 +905,69 @@ void Module::OnKeyNotification(std::vector<uint8_t> notification)
     // A short notification reads as zeros past its end.
     if (notification.size() < ReportSize)
         notification.resize(ReportSize, 0);
-    std::lock_guard<std::recursive_mutex> lock(_notificationLock);
     const uint8_t counter = notification[39];
-    if (_lastState.empty()) {
+    unsigned expected = 0;
+    bool unexpected = false;
+    {
+        std::lock_guard<std::mutex> lock(_notificationLock);
+        if (_lastState.empty()) {
+            _counter = counter;
+            _lastState = notification;
+            OnNotificationsStarted();
+            return;
+        }
+        int changes = CheckState(notification, 33) + CheckJog(notification) + CheckState(notification, 35);
+        for (int i = 1; i <= 32; ++i)
+            changes += CheckState(notification, i);
+        if (changes > 0) {
+            _lastState = notification;
+            OnAnyButtonChanged();
+        }
+        expected = _counter == 255 ? 0u : _counter + 1u;
+        unexpected = counter != expected;
         _counter = counter;
-        _lastState = notification;
-        OnNotificationsStarted();
-        return;
     }
-    int changes = CheckState(notification, 33) + CheckJog(notification) + CheckState(notification, 35);
-    for (int i = 1; i <= 32; ++i)
-        changes += CheckState(notification, i);
-    if (changes > 0) {
-        _lastState = notification;
-        OnAnyButtonChanged();
+    DispatchEvents();
+    if (unexpected) {
+        std::ostringstream line;
+        line << "Unexpected Counter protocol states: " << unsigned(counter) << " - expected " << expected << '\n';
+        std::cout << line.str();
     }
-    const unsigned expected = _counter == 255 ? 0u : _counter + 1u;
-    if (counter != expected)
-        std::cout << "Unexpected Counter protocol states: " << unsigned(counter) << " - expected " << expected
-                  << '\n';
-    _counter = counter;
+}
+
+void Module::DispatchEvents()
+{
+    {
+        std::lock_guard<std::mutex> lock(_notificationLock);
+        // The thread at work calls these too, after the events it took already.
+        if (_dispatching)
+            return;
+        _dispatching = true;
+    }
+    for (;;) {
+        InputEvent event;
+        {
+            std::lock_guard<std::mutex> lock(_notificationLock);
+            if (_events.empty()) {
+                _dispatching = false;
+                return;
+            }
+            event = _events.front();
+            _events.pop_front();
+        }
+        try {
+            if (event.jog) {
+                if (_onJog)
+                    _onJog(*this, event.steps, event.value);
+            } else {
+                OnButtonChanged(event.index, event.value, event.previous);
+            }
+        } catch (...) {
+            std::lock_guard<std::mutex> lock(_notificationLock);
+            _dispatching = false;
+            throw;
+        }
+    }
 }
 
 int Module::CheckState(const std::vector<uint8_t>& notification, int index)
@@ -915,7 +975,11 @@ int Module::CheckState(const std::vector<uint8_t>& notification, int index)
     const std::size_t at = static_cast<std::size_t>(index) + 3;
     if (notification[at] == _lastState[at])
         return 0;
-    OnButtonChanged(index - 1, notification[at], _lastState[at]);
+    InputEvent event;
+    event.index = index - 1;
+    event.value = notification[at];
+    event.previous = _lastState[at];
+    _events.push_back(event);
     return 1;
 }
 
@@ -923,8 +987,11 @@ int Module::CheckJog(const std::vector<uint8_t>& notification)
 {
     if (notification[37] == 0 && notification[38] == _lastState[38])
         return 0;
-    if (_onJog)
-        _onJog(*this, static_cast<int8_t>(notification[37]), notification[38]);
+    InputEvent event;
+    event.jog = true;
+    event.steps = static_cast<int8_t>(notification[37]);
+    event.value = notification[38];
+    _events.push_back(event);
     return 1;
 }
 

@@ -16,6 +16,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <future>
 #include <memory>
@@ -87,9 +88,15 @@ public:
     // Reader task and notifications.
     void StartReader(uint16_t interval);
     void ProcessThread();
+    // Compares the notification with the last one under `_notificationLock` and
+    // calls the event callbacks for what changed after releasing it, in order:
+    // a notification that arrives while another thread (or a callback) is calling
+    // them has its events called by that thread, after the ones before it.
     void OnKeyNotification(std::vector<uint8_t> notification);
+    // Queue the events of a change; called with `_notificationLock` held.
     int CheckState(const std::vector<uint8_t>& notification, int index);
     int CheckJog(const std::vector<uint8_t>& notification);
+    // Calls the callbacks of one button change; no lock held.
     void OnButtonChanged(int index, uint8_t value, uint8_t previous);
     void OnAnyButtonChanged() {}
     void OnNotificationsStarted() {}
@@ -167,11 +174,27 @@ public:
 
 private:
     std::future<void> _reader;
-    // The notification state: notifications arrive on the reader and on senders.
-    mutable std::recursive_mutex _notificationLock;
+    // One change for the event callbacks: a button (index and values) or a jog turn.
+    struct InputEvent
+    {
+        bool jog = false;
+        int index = 0;
+        uint8_t value = 0;
+        uint8_t previous = 0;
+        int8_t steps = 0;
+    };
+
+    void DispatchEvents();
+
+    // Guards the notification state and the events not yet handed to the callbacks:
+    // notifications arrive on the reader and on senders. No callback runs under it.
+    mutable std::mutex _notificationLock;
     std::vector<uint8_t> _lastState;
-    uint16_t _interval = 0;
     uint8_t _counter = 0;
+    std::deque<InputEvent> _events;
+    // A thread is calling the callbacks with the queued events.
+    bool _dispatching = false;
+    uint16_t _interval = 0;
 };
 
 } // namespace Oru::DevireController::Vorduc

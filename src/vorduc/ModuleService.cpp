@@ -6,6 +6,7 @@
 
 #include <libusb.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <exception>
@@ -24,6 +25,9 @@ std::string DeviceReference(const libusb_device* device)
 {
     return std::to_string(reinterpret_cast<uintptr_t>(device));
 }
+
+// The help's word for the modules of ten keys, whatever their kind.
+constexpr const char* TenKeysWord = "10";
 
 bool IsModule(const libusb_device_descriptor& descriptor)
 {
@@ -142,11 +146,29 @@ int ModuleService::Discover(ModuleMode mode)
 void ModuleService::SelectedType(const std::string& text)
 {
     _selectedType = ModuleTypeHelper::Parse(text.c_str());
+    _selectedTypes.clear();
+    if (text == TenKeysWord)
+        _selectedTypes = {ModuleType::A_10Buttons, ModuleType::G_10Buttons, ModuleType::E_10Buttons};
+    else if (_selectedType != ModuleType::All)
+        _selectedTypes = {_selectedType};
 }
 
 bool ModuleService::IsSelected(const Module& module) const
 {
-    return _selectedType == ModuleType::All || module.GetType() == _selectedType;
+    return _selectedTypes.empty() ||
+           std::find(_selectedTypes.begin(), _selectedTypes.end(), module.GetType()) != _selectedTypes.end();
+}
+
+Module& ModuleService::GetSelected() const
+{
+    if (_selectedTypes.size() == 1)
+        return Get(_selectedTypes.front());
+    if (_selectedTypes.empty())
+        return Get(ModuleType::All);
+    for (const auto& module : GetModules())
+        if (IsSelected(*module))
+            return *module;
+    throw std::runtime_error(std::string("module ") + TenKeysWord + " not connected.");
 }
 
 std::vector<std::shared_ptr<Module>> ModuleService::GetModules() const

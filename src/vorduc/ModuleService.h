@@ -36,16 +36,19 @@ public:
     bool Initialize();
     int Discover(ModuleMode mode);
 
-    // Throws std::invalid_argument for a word that names no type.
+    // Throws std::invalid_argument for a word that names no type. The word "10"
+    // selects every module of ten keys (A_10Buttons, G_10Buttons and E_10Buttons).
     void SelectedType(const std::string& text);
     ModuleType GetSelectedType() const { return _selectedType; }
-    // True when the module's type is the selected one, or every type is selected.
+    // True when the module's type is among the selected ones, or every type is selected.
     bool IsSelected(const Module& module) const;
 
     // The modules in discovery order, copied out of the list.
     std::vector<std::shared_ptr<Module>> GetModules() const;
     // Throws std::runtime_error when no module matches.
     Module& Get(ModuleType type) const;
+    // The first selected module; throws std::runtime_error when there is none.
+    Module& GetSelected() const;
     std::shared_ptr<Module> First(ModuleType type) const;
     bool Any(ModuleType type) const;
 
@@ -79,6 +82,8 @@ private:
     std::vector<std::shared_ptr<Module>> _modules;
     int _hotplug = 0;
     ModuleType _selectedType = ModuleType::All;
+    // The types the device word selects; empty for all.
+    std::vector<ModuleType> _selectedTypes;
     // Counted down by arrivals on any thread while the main thread waits.
     std::atomic<int> _waiting{0};
     std::atomic<bool> _registering{false};

@@ -23,14 +23,19 @@ const char* const ErrorTable[] = {
 
 } // namespace
 
-void PrintErrorCode(int result, const char* where)
+std::string ErrorCodeText(int result, const char* where)
 {
     if (result >= 0)
-        return;
+        return {};
     const char* text = result >= -12 ? ErrorTable[-result] : "Other error";
-    if (where != nullptr)
-        std::cout << where << ':';
-    std::cout << "code:" << std::to_string(result) << ' ' << text << '\n';
+    std::string line = where != nullptr ? std::string(where) + ':' : std::string();
+    return line + "code:" + std::to_string(result) + ' ' + text + '\n';
+}
+
+void PrintErrorCode(int result, const char* where)
+{
+    // One write: the module readers report on the same console.
+    std::cout << ErrorCodeText(result, where);
 }
 
 void PrintErrorCode(int result, const std::string& where)

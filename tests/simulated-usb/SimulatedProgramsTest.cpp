@@ -2,6 +2,12 @@
 #include "support/OledPackBytes.h"
 #include "support/SimulatedProgramRun.h"
 
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -106,6 +112,44 @@ TEST_F(SimulatedProgramsTest, DiscoverStartsTheFiveModulesAndEnds)
     EXPECT_EQ("\n", run.Output());
     for (int module = 1; module <= 5; ++module)
         EXPECT_EQ(1u, run.Count("out " + std::to_string(module) + " 04 00 00")) << "module " << module;
+}
+
+// Catches the control FIFO left behind by a run that a signal ended, which the next run
+// with the same path refused ("File exists") and a writer then blocked on for good: the
+// FIFO goes with the program however it ends, and a stale one is replaced at the start.
+TEST_F(SimulatedProgramsTest, TheControlFifoGoesWithTheProgramAndAStaleOneIsReplaced)
+{
+    const std::filesystem::path control = run.Inside("control");
+    const std::vector<std::string> path{"ORU_SIMULATED_FIFO=/tmp/control"};
+    const auto gone = [&] {
+        for (int i = 0; i < 250 && std::filesystem::exists(std::filesystem::symlink_status(control)); ++i)
+            std::this_thread::sleep_for(20ms);
+        return !std::filesystem::exists(std::filesystem::symlink_status(control));
+    };
+    ASSERT_EQ(0, mkfifo(control.c_str(), 0600)) << "a FIFO that no program reads";
+    for (const int signal : {SIGTERM, SIGINT}) {
+        SimulatedRun keys(folder);
+        keys.Start(ORU_KEYS, {}, "A", "", false, path);
+        ASSERT_TRUE(keys.WaitForText("simulated USB: control FIFO /tmp/control\n", true)) << keys.Ending(std::nullopt);
+        ASSERT_TRUE(keys.WaitStarted(1)) << keys.Ending(std::nullopt);
+        const int writer = open(control.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+        ASSERT_GE(writer, 0) << "no program reads the FIFO";
+        const std::string press = "press 1 3\n";
+        ASSERT_EQ(static_cast<ssize_t>(press.size()), write(writer, press.data(), press.size()));
+        close(writer);
+        ASSERT_TRUE(keys.WaitForOutput(" ATLI    P")) << "the FIFO in use\n" << keys.Ending(std::nullopt);
+        ASSERT_EQ(0, kill(keys.Pid(), signal));
+        const std::optional<int> status = keys.Finish();
+        ASSERT_TRUE(status.has_value()) << keys.Ending(status);
+        EXPECT_TRUE(gone()) << "the FIFO stayed after signal " << signal;
+        EXPECT_EQ(std::string::npos, keys.Error().find("File exists")) << keys.Error();
+        ASSERT_EQ(0, mkfifo(control.c_str(), 0600)) << "left as a killed run leaves it";
+    }
+    run.Start(ORU_DISCOVER, {}, "", "", false, path);
+    const std::optional<int> status = run.Finish();
+    ASSERT_TRUE(SimulatedRun::Exited(status, 0)) << run.Ending(status);
+    EXPECT_NE(std::string::npos, run.Error().find("simulated USB: control FIFO /tmp/control\n")) << run.Error();
+    EXPECT_TRUE(gone()) << "the FIFO stayed after the program's own end";
 }
 
 // Key 3 of the type A module pressed and released at given times: a 'P' and
@@ -224,6 +268,34 @@ TEST_F(SimulatedProgramsTest, WorkbenchShowsItsLayoutOnTheIconModules)
     ExpectLayoutAndIconToggle(run);
 }
 
+// Catches a dead dial: the programs ask for a brake and drop the steps until the module
+// reports it, which the simulated module never did. A turn through the FIFO reaches the
+// dial line of dial, mixed and workbench (the jog is the fifth default module).
+TEST_F(SimulatedProgramsTest, FifoTurnsReachTheDialPrograms)
+{
+    for (const char* program : {ORU_DIAL, ORU_MIXED, ORU_WORKBENCH}) {
+        PrivateTmp own{"simulated-dial"};
+        SimulatedRun dial{own};
+        const bool workbench = std::string(program) == ORU_WORKBENCH;
+        if (workbench) {
+            // Its web server on its own loopback, and the version files its services read.
+            std::filesystem::create_directories(dial.Inside("share"));
+            std::ofstream(dial.Inside("os-version")) << "4.2.0.1\n";
+            std::ofstream(dial.Inside("share/version.txt")) << "2.5.0.0\n";
+            dial.Start(program, {}, "", "", true, {"osVersionFilePath=/tmp/os-version", "PREFIX=/tmp"});
+        } else {
+            dial.Start(program, {});
+        }
+        ASSERT_TRUE(dial.WaitStarted(5)) << program << '\n' << dial.Ending(std::nullopt);
+        dial.Fifo("turn 5 3");
+        EXPECT_TRUE(dial.WaitForOutput(" Brake ")) << program << " shows no dial line\n"
+                                                   << dial.Ending(std::nullopt);
+        dial.Keys("\033");
+        const std::optional<int> status = dial.Finish();
+        EXPECT_TRUE(SimulatedRun::Exited(status, 0)) << program << '\n' << dial.Ending(status);
+    }
+}
+
 // Skivel writes the pack into the flash of the three OLED modules (kept in
 // image files), and a second run finds it in place and writes nothing.
 TEST_F(SimulatedProgramsTest, SkivelWritesThePackAndASecondRunFindsItInPlace)
@@ -279,6 +351,24 @@ TEST_F(SimulatedProgramsTest, TarnwickValidatesASectorOfEveryFlashModule)
         EXPECT_LT(0u, run.Count(prefix + " 05 03 05 7F 00")) << "read of module " << module;
     }
     EXPECT_EQ(0u, run.Count("out 1 05")) << "the module without a flash";
+}
+
+// Catches a stuck sector that leaves Tarnwick silent with status 0 (its reports went to the
+// uninstalled logger only): each failure of module 3's sector 127 is a line naming the
+// module and the sector, the run ends non-zero, and the other modules report nothing.
+TEST_F(SimulatedProgramsTest, TarnwickReportsAStuckSectorAndFails)
+{
+    run.Start(ORU_TARNWICK, {"sector", "127", "count", "1"}, "", "stuck 3 127\n");
+    const std::optional<int> status = run.Finish(120s);
+    ASSERT_TRUE(status && WIFEXITED(*status) && WEXITSTATUS(*status) != 0) << run.Ending(status);
+    const std::string& out = run.Output();
+    EXPECT_NE(std::string::npos, out.find(" sector 127 crc 0x")) << out;
+    EXPECT_NE(std::string::npos, out.find(" Read job finished on sector: 127. Read data not equal to written data\n"))
+        << out;
+    std::size_t lines = 0;
+    for (std::size_t at = out.find("127"); at != std::string::npos; at = out.find("127", at + 1))
+        ++lines;
+    EXPECT_EQ(2u, lines) << "one line per failure of the stuck module only:\n" << out;
 }
 
 // twinkle blinks every LED white (each LED report all one colour, or dark)

@@ -411,6 +411,27 @@ TEST_F(SimulatedUsbTest, BrakeByteFollowsTheDialStep)
     EXPECT_EQ(0, report[37]);
 }
 
+// Catches a brake request the module never answers (the framework then drops every dial
+// step): the notification after the acknowledgement carries the brake asked for.
+TEST_F(SimulatedUsbTest, ABrakeRequestIsAnsweredByANotificationCarryingIt)
+{
+    Start("D");
+    libusb_device_handle* const handle = Open(0);
+    ASSERT_NE(nullptr, handle);
+    Notify(handle);
+    for (const uint8_t on : {1, 0}) {
+        ASSERT_EQ(0, Write(handle, {0x08, on, 0x00}));
+        int result = 0;
+        const Report ack = Read(handle, result);
+        ASSERT_EQ(0, result);
+        EXPECT_EQ((Report{0x08, on, 0x02, 0xAA, 0x55}), Report(ack.begin(), ack.begin() + 5));
+        const Report report = Notification(handle);
+        ASSERT_EQ(64u, report.size());
+        EXPECT_EQ(0x81, report[0]);
+        EXPECT_EQ(on, report[38]) << "brake " << int(on);
+    }
+}
+
 namespace {
 
 using Oru::Testing::SimulatedBootLoader;

@@ -94,11 +94,14 @@ void WriteReport()
     }
 }
 
-// An item by object name, else the first whose "text" property is `name`.
+// An item by object name (a window of that name stands for its content item), else the
+// first whose "text" property is `name`.
 QQuickItem* FindItem(const QString& name)
 {
     QQuickItem* byText = nullptr;
     for (QObject* object : Objects()) {
+        if (auto* window = qobject_cast<QQuickWindow*>(object); window != nullptr && window->objectName() == name)
+            return window->contentItem();
         auto* item = qobject_cast<QQuickItem*>(object);
         if (item == nullptr)
             continue;

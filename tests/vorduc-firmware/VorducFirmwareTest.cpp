@@ -290,18 +290,19 @@ TEST_F(VorducFirmwareTest, VerificationReportsAValidAndAWrongCrc)
     EXPECT_TRUE(vorduc.FramesOf(1, 3).empty()) << "nothing is written";
     EXPECT_TRUE(vorduc.FramesOf(1, 2).empty()) << "nothing is erased";
 
+    // A wrong CRC is a failed verification.
     WriteImage(1);
     run = vorduc.Run({"-verify:" + file, "-verbose"}, "C", inBootLoader);
-    ASSERT_TRUE(ExitedWith(run, 0)) << Ending(run);
+    ASSERT_TRUE(ExitedWith(run, 2)) << Ending(run);
     EXPECT_THAT(Visible(run.output), ContainsRegex(id + " wrong crc 0x[0-9a-f]+ expected 0x[0-9a-f]+\n"));
     EXPECT_THAT(run.output, Not(HasSubstr("valid crc")));
 }
 
-// Silence ends every exchange after its sends; the run ends by itself.
+// Silence ends every exchange after its sends; the run ends by itself, as failed.
 TEST_F(VorducFirmwareTest, AModuleThatNeverAnswersEndsTheRun)
 {
     const ProgramRun run = vorduc.Run({"-firmware:" + Firmware()}, "C", inBootLoader + "bootsilent 1 1000\n", 30s);
-    ASSERT_TRUE(ExitedWith(run, 0)) << Ending(run);
+    ASSERT_TRUE(ExitedWith(run, 2)) << Ending(run);
     EXPECT_THAT(Visible(run.error), ContainsRegex(id + " BootLoader:Error No response from device!\n"));
     EXPECT_THAT(run.output, Not(HasSubstr("Programming completed")));
     // The probe's four sends.
@@ -340,21 +341,19 @@ TEST_F(VorducFirmwareTest, BootInfoListsTheModulesInTheirBootLoader)
     EXPECT_TRUE(vorduc.FramesOf(1, 5).empty()) << "the module stays in its boot loader";
 }
 
-// The file is refused before anything is erased: the firmware stays.
+// The file is refused before any module is asked anything: the firmware stays.
 TEST_F(VorducFirmwareTest, ABadFirmwareFileIsRefusedBeforeTheErase)
 {
     WriteLines((vorduc.Work() / "bad.hex").string(), {LinearRecord(0x9D00), ":0478000001"});
     ProgramRun run = vorduc.Run({"-firmware:bad.hex"}, "C", inBootLoader);
-    ASSERT_TRUE(ExitedWith(run, 0)) << Ending(run);
+    ASSERT_TRUE(ExitedWith(run, 2)) << Ending(run);
     EXPECT_THAT(run.error, HasSubstr("bad.hex line 2: "));
-    EXPECT_THAT(run.error, HasSubstr(" Cannot read .hex firmware file"));
-    EXPECT_TRUE(vorduc.FramesOf(1, 2).empty());
-    EXPECT_TRUE(vorduc.FramesOf(1, 3).empty());
+    EXPECT_TRUE(vorduc.Frames(1).empty());
 
     run = vorduc.Run({"-firmware:missing.hex"}, "C", inBootLoader);
-    ASSERT_TRUE(ExitedWith(run, 0)) << Ending(run);
-    EXPECT_THAT(run.error, HasSubstr(" Cannot read .hex firmware file"));
-    EXPECT_TRUE(vorduc.FramesOf(1, 2).empty());
+    ASSERT_TRUE(ExitedWith(run, 2)) << Ending(run);
+    EXPECT_EQ("missing.hex: No such file or directory\n", run.error);
+    EXPECT_TRUE(vorduc.Frames(1).empty());
 }
 
 // Waits the full 30 seconds for the module to come back.
@@ -429,7 +428,8 @@ TEST_F(VorducFirmwareTest, FlashValidationReportsAndExportsFailingSectors)
     const std::string scenario = "flash 1 /tmp/flash.bin\nstuck 1 3\nflashfault 1 erase 0 badack\n"
                                  "flashfault 1 write 75 badack\nflashfault 1 read 1 silence\n";
     const ProgramRun run = vorduc.Run({"-flashValidation", "-sector:2", "-last:3"}, "A", scenario, 60s);
-    ASSERT_TRUE(ExitedWith(run, 0)) << Ending(run);
+    // The discrepancies make the run a failed one.
+    ASSERT_TRUE(ExitedWith(run, 2)) << Ending(run);
     const std::string& out = run.output;
     const std::string module = "0x[0-9a-f]+ A TLI";
     EXPECT_THAT(Visible(out), ContainsRegex(module + " Cannot erase sector 2\n"));

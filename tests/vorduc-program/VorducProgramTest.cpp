@@ -3,9 +3,13 @@
 
 #include "support/TextFiles.h"
 
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <filesystem>
 #include <thread>
 #include <string>
 #include <vector>
@@ -239,6 +243,55 @@ TEST_F(VorducProgramTest, ResetOfTheJogOnly)
     EXPECT_EQ(0u, run.ReportsOf(1, "03").size());
     EXPECT_EQ(1u, run.ReportsOf(2, "03 00 00").size());
     EXPECT_NE(std::string::npos, run.Output().find(" D TRI Reset\n")) << run.Output();
+}
+
+// Catches a device word of the help that selects no module ("10" took only the second
+// kind of ten keys): each word resets exactly its modules, A, G, B, C, D, E and F being 1 to 7.
+TEST_F(VorducProgramTest, EveryDeviceWordOfTheHelpSelectsItsModules)
+{
+    struct Case
+    {
+        const char* word;
+        std::vector<int> modules;
+    };
+    for (const Case& selection : {Case{"tbar", {4}}, Case{"jog", {5}}, Case{"10", {1, 2, 6}}, Case{"7", {3}},
+                                  Case{"F", {7}}, Case{"_all", {1, 2, 3, 4, 5, 6, 7}}}) {
+        VorducRun program{"vorduc-program"};
+        program.Start({std::string("-d:") + selection.word, "-reset"}, "A,G,B,C,D,E,F");
+        const std::optional<int> status = program.Finish();
+        ASSERT_TRUE(VorducRun::Exited(status, 1)) << selection.word << '\n' << program.Ending(status);
+        for (int module = 1; module <= 7; ++module) {
+            const bool selected = std::find(selection.modules.begin(), selection.modules.end(), module) !=
+                                  selection.modules.end();
+            EXPECT_EQ(selected ? 1u : 0u, program.ReportsOf(module, "03 00 00").size())
+                << "-d:" << selection.word << " module " << module;
+        }
+    }
+}
+
+// Catches a firmware file that cannot be read found out only after every module was sent
+// into its boot loader: the file is named with the cause, no module sees a packet, 2.
+TEST_F(VorducProgramTest, AnUnreadableFirmwareFileIsRefusedBeforeAnyModuleIsTouched)
+{
+    struct Case
+    {
+        const char* option;
+        const char* file;
+        const char* cause;
+    };
+    for (const Case& bad : {Case{"-firmware:", "missing.hex", "No such file or directory"},
+                            Case{"-firmware:", "fifo.hex", "not a regular file"},
+                            Case{"-verify:", "fifo.hex", "not a regular file"},
+                            Case{"-firmware:", "folder.hex", "not a regular file"}}) {
+        VorducRun program{"vorduc-program"};
+        std::filesystem::create_directories(program.Inside("folder.hex"));
+        ASSERT_EQ(0, mkfifo(program.Inside("fifo.hex").c_str(), 0600));
+        program.Start({bad.option + std::string("/tmp/") + bad.file}, "C");
+        const std::optional<int> status = program.Finish(20s);
+        ASSERT_TRUE(VorducRun::Exited(status, 2)) << bad.file << '\n' << program.Ending(status);
+        EXPECT_EQ(std::string("/tmp/") + bad.file + ": " + bad.cause + "\n", program.Error());
+        EXPECT_TRUE(program.Reports().empty()) << program.Ending(status);
+    }
 }
 
 TEST_F(VorducProgramTest, BarValueGoesOutWithTheFinalFlush)

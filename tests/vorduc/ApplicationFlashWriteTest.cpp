@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <time.h>
 #include <utime.h>
 
@@ -240,13 +241,16 @@ TEST_F(ApplicationFlashTest, ExportFormatsWriteTheirFiles)
     EXPECT_FALSE(std::filesystem::exists(app._outputDirectory + "short.ico"));
 }
 
-// Catches a missing file that stops the loop or is written as zeros, and a short raw file taken as an icon.
+// Catches a missing file that stops the loop or is written as zeros, a FIFO in a file's place
+// waited on for good, and a short raw file taken as an icon.
 TEST_F(ApplicationFlashTest, AMissingIconFileLeavesItsPlaceEmpty)
 {
     FakeModuleUsb& usb = modules.Add();
     const std::string in = Dir("in");
+    const std::string fifo = in + IconTypeHelper::ToString(static_cast<IconType>(5)) + ".bmp";
+    ASSERT_EQ(0, mkfifo(fifo.c_str(), 0600));
     for (int type = 0; type <= 10; ++type) {
-        if (type == 3)
+        if (type == 3 || type == 5)
             continue;
         const std::string path = in + IconTypeHelper::ToString(static_cast<IconType>(type)) + ".bmp";
         ASSERT_TRUE(DevireController::Vorduc::Bmp::Save(path.c_str(), Icon(type), 48, 16, 4));
@@ -256,8 +260,9 @@ TEST_F(ApplicationFlashTest, AMissingIconFileLeavesItsPlaceEmpty)
     app._useBuiltInImages = false;
     app._inputDirectory = in;
     Capture([&] { app.WriteDefaultIcons(false, 243, 1); });
-    EXPECT_EQ("cannot read " + in + "WHITE.bmp\n", err);
+    EXPECT_EQ("cannot read " + in + "WHITE.bmp\ncannot read " + fifo + ": not a regular file\n", err);
     EXPECT_EQ(Bytes(384, 0xFF), At(usb, 243, 3 * 384, 384));
+    EXPECT_EQ(Bytes(384, 0xFF), At(usb, 243, 5 * 384, 384));
     for (int type : {0, 1, 2, 4, 9})
         EXPECT_EQ(Icon(type), At(usb, 243, type * 384, 384)) << type;
     EXPECT_EQ(Icon(10), At(usb, 244, 0, 384));

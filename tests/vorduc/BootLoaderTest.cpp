@@ -4,6 +4,7 @@
 #include "support/HexBytes.h"
 #include "support/IntelHex.h"
 #include "support/TemporaryFolder.h"
+#include "support/TextFiles.h"
 
 #include "vorduc/BootLoader.h"
 #include "vorduc/ModuleState.h"
@@ -284,9 +285,17 @@ TEST_F(BootLoaderModuleTest, ABadFileIsRefusedBeforeAnythingIsErased)
     EXPECT_THAT(errors, HasSubstr(" Cannot read .hex firmware file"));
     EXPECT_TRUE(usb->Sent().empty());
 
+    // Each module's line ends: several modules' refusals do not run into one line.
+    const std::string missing = (folder.Path() / "missing.hex").string();
     ::testing::internal::CaptureStderr();
-    EXPECT_FALSE(m.ProgramFirmware(true, (folder.Path() / "missing.hex").string(), true));
-    EXPECT_THAT(::testing::internal::GetCapturedStderr(), HasSubstr(" Cannot read .hex firmware file"));
+    EXPECT_FALSE(m.ProgramFirmware(true, missing, true));
+    EXPECT_FALSE(m.ProgramFirmware(true, missing, true));
+    const std::vector<std::string> lines = Lines(::testing::internal::GetCapturedStderr());
+    ASSERT_EQ(4u, lines.size());
+    EXPECT_EQ(missing + ": No such file or directory", lines[0]);
+    EXPECT_THAT(lines[1], ::testing::EndsWith(" Cannot read .hex firmware file"));
+    EXPECT_EQ(lines[0], lines[2]);
+    EXPECT_EQ(lines[1], lines[3]);
     EXPECT_TRUE(usb->Sent().empty());
 }
 

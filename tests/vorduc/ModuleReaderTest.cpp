@@ -4,6 +4,9 @@
 #include <gmock/gmock.h>
 
 #include <chrono>
+#include <future>
+#include <sstream>
+#include <string>
 #include <thread>
 
 #include "vorduc/Led.h"
@@ -66,6 +69,47 @@ TEST_F(ModuleReaderTest, CounterWrapsWithoutAReport)
     m.OnKeyNotification(FakeModuleUsb::Notification(255));
     m.OnKeyNotification(FakeModuleUsb::Notification(0));
     EXPECT_EQ("", ::testing::internal::GetCapturedStdout());
+}
+
+// Catches the callbacks called under the notification lock: a callback that waits for
+// another thread reading the module (its identification takes that lock) waits for good.
+TEST_F(ModuleReaderTest, ACallbackMayWaitForAnotherThreadThatReadsTheModule)
+{
+    Module& m = Make();
+    std::vector<bool> answered;
+    // Kept beyond the callback: a reading still blocked ends once the callback returned.
+    std::vector<std::future<std::string>> readings;
+    m._onLever = [&](Module& source, uint8_t) {
+        readings.push_back(std::async(std::launch::async, [&source] {
+            std::ostringstream id;
+            source.LogId(id);
+            return id.str();
+        }));
+        answered.push_back(readings.back().wait_for(std::chrono::seconds(5)) == std::future_status::ready);
+    };
+    m.OnKeyNotification(FakeModuleUsb::Notification(1, 10));
+    m.OnKeyNotification(FakeModuleUsb::Notification(2, 90));
+    EXPECT_THAT(answered, ElementsAre(true));
+}
+
+// Catches a notification read by a callback's send handled in the middle of the events
+// before it, against the state before them.
+TEST_F(ModuleReaderTest, ANotificationReadInsideACallbackFollowsTheEventsBeforeIt)
+{
+    Module& m = Make();
+    std::vector<std::string> events;
+    m._onLever = [&](Module& source, uint8_t value) {
+        events.push_back("lever " + std::to_string(value));
+        if (value == 90)
+            source.OnKeyNotification(FakeModuleUsb::Notification(3, 50));
+    };
+    m._onJog = [&](Module&, int8_t steps, uint8_t) { events.push_back("jog " + std::to_string(steps)); };
+    ::testing::internal::CaptureStdout();
+    m.OnKeyNotification(FakeModuleUsb::Notification(1, 10));
+    m.OnKeyNotification(FakeModuleUsb::Notification(2, 90, 3));
+    m.OnKeyNotification(FakeModuleUsb::Notification(4, 50));
+    EXPECT_THAT(events, ElementsAre("lever 90", "jog 3", "lever 50"));
+    EXPECT_EQ("", ::testing::internal::GetCapturedStdout()) << "the counters 1 to 4 follow each other";
 }
 
 TEST_F(ModuleReaderTest, ALeverChangeIsALeverEventAndNoKey)

@@ -1,9 +1,13 @@
 // USB result texts on standard output.
 #include "vorduc/PrintErrorCode.h"
 
+#include "support/StreamWrites.h"
+
 #include <gtest/gtest.h>
 
+#include <iostream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -48,4 +52,16 @@ TEST(PrintErrorCodeTest, StringFormAndDecimalCode)
     std::cout << std::dec;
     EXPECT_EQ("Read:code:-10 System call interrupted (perhaps due to signal)\n",
               ::testing::internal::GetCapturedStdout());
+}
+
+// Catches the line written in pieces, which the module readers' lines could come between.
+TEST(PrintErrorCodeTest, TheLineLeavesInOneWrite)
+{
+    std::vector<std::string> pieces;
+    {
+        Oru::Testing::StreamWrites writes(std::cout);
+        PrintErrorCode(-4, "Send");
+        pieces = writes.Pieces();
+    }
+    EXPECT_EQ(std::vector<std::string>{"Send:code:-4 No such device (it may have been disconnected)\n"}, pieces);
 }

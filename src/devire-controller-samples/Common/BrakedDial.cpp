@@ -6,6 +6,7 @@
 
 #include <iomanip>
 #include <iostream>
+#include <sstream>
 
 namespace Oru::DevireController::Sample {
 
@@ -42,9 +43,11 @@ void BrakedDial::Show(const Module& module, const DialEventArgs& args, const std
         release();
         angle = _angle.fetch_add(args.value) + args.value;
     }
-    std::cout << module.GetHandle() << ' ' << module.GetShortName() << " Brake " << (args.brake ? "on " : "off")
-              << ' ' << std::setw(4) << angle << "/72 " << std::setw(3) << args.value << ' ' << '\n'
-              << std::flush;
+    // Made whole first: the test driver's command thread may write a line meanwhile.
+    std::ostringstream line;
+    line << module.GetHandle() << ' ' << module.GetShortName() << " Brake " << (args.brake ? "on " : "off") << ' '
+         << std::setw(4) << angle << "/72 " << std::setw(3) << args.value << ' ' << '\n';
+    std::cout << line.str() << std::flush;
 }
 
 } // namespace Oru::DevireController::Sample

@@ -447,7 +447,8 @@ void QmlApplication::WaitForInput(const std::weak_ptr<Module>& module)
             break;
         std::shared_ptr<Module> held = module.lock();
         if (!held) {
-            std::cerr << "Module object no longer available" << std::endl;
+            // Each line in one write: the other module threads write theirs meanwhile.
+            std::cerr << "Module object no longer available\n" << std::flush;
             break;
         }
         if (held->WaitInputEvents(PollMilliseconds)) {
@@ -461,7 +462,7 @@ void QmlApplication::WaitForInput(const std::weak_ptr<Module>& module)
             MicroSleep(StoppedPollMilliseconds * 1000);
         }
     }
-    std::cerr << "Stopping thread" << std::endl;
+    std::cerr << "Stopping thread\n" << std::flush;
     // Ordered before Stop's return for the thread analysis, which cannot see QThread::wait.
     MutexLock lock(_modulesMutex);
     ++_endedThreads;

@@ -19,6 +19,7 @@
 #include "support/JogModule.h"
 #include "support/ModuleWaiter.h"
 #include "support/NotifyingModule.h"
+#include "support/StreamWrites.h"
 
 #include <gtest/gtest.h>
 
@@ -40,6 +41,7 @@ using Oru::Testing::Arguments;
 using Oru::Testing::FakeUsbLibrary;
 using Oru::Testing::JogModule;
 using Oru::Testing::NotifyingModule;
+using Oru::Testing::StreamWrites;
 using Oru::Testing::PanelRecord;
 using Level = oru::logging::ILogger::Level;
 using Requests = std::vector<uint8_t>;
@@ -241,6 +243,24 @@ TEST_P(DialReportTest, LinesAndBrakeRequests)
         lines += Id(*dial) + line + '\n';
     EXPECT_EQ(lines, Report(*dial, expected.reports));
     EXPECT_EQ(expected.requests, jog->BrakeRequests());
+}
+
+// Catches a dial line written in pieces, which the test driver's command thread and the
+// main thread could interleave: each line leaves in one write.
+TEST_F(DialApplicationTest, EachDialLineLeavesInOneWrite)
+{
+    AddJog("d", "0x0004 BRI", 2);
+    Start();
+    const std::shared_ptr<Module> dial = Accepted(0);
+    Write();
+    std::vector<std::string> pieces;
+    {
+        StreamWrites writes(std::cout);
+        DialOf(*dial).SetValue(3, true);
+        Write();
+        pieces = writes.Pieces();
+    }
+    EXPECT_EQ(std::vector<std::string>{Id(*dial) + " Brake on     3/72   3 \n"}, pieces);
 }
 
 INSTANTIATE_TEST_SUITE_P(Reports, DialReportTest, testing::ValuesIn(ReportCases),

@@ -16,6 +16,7 @@
 #include "support/FakeUsbLibrary.h"
 #include "support/ModuleWaiter.h"
 #include "support/NotifyingModule.h"
+#include "support/StreamWrites.h"
 #include "support/StressSetting.h"
 
 #include <QCoreApplication>
@@ -43,6 +44,7 @@ using Oru::DevireController::Sample::QmlApplication;
 using Oru::Testing::FakeUsbLibrary;
 using Oru::Testing::NotifyingModule;
 using Oru::Testing::PanelRecord;
+using Oru::Testing::StreamWrites;
 
 namespace {
 
@@ -493,6 +495,29 @@ TEST_F(QmlKeysApplicationTest, StopFromAnotherThreadEndsEveryModuleThread)
     });
     EXPECT_EQ(0, result);
     EXPECT_EQ("Stopping thread\nStopping thread\n", errors);
+}
+
+// Catches a thread's line written in pieces ("Stopping threadStopping thread\n\n" when
+// two threads stop at once): each module thread's stop line leaves in one write.
+TEST_F(QmlKeysApplicationTest, EachModuleThreadsStopLineLeavesInOneWrite)
+{
+    Add("e", "0x0005 BRI", ModuleType::E_10Buttons, 2, 10);
+    Add("f", "0x0005 BRI", ModuleType::E_10Buttons, 3, 10);
+    Make();
+    std::vector<std::string> pieces;
+    const int result = RunWith([&] {
+        ASSERT_EQ(2u, application->Threads().size());
+        ASSERT_TRUE(SpinUntil([&] { return simulators["e"]->Notifying(); }));
+        {
+            StreamWrites writes(std::cerr);
+            application->Stop();
+            for (const QSharedPointer<QThread>& thread : application->Threads())
+                EXPECT_TRUE(SpinUntil([&] { return thread->isFinished(); }));
+            pieces = writes.Pieces();
+        }
+    });
+    EXPECT_EQ(0, result);
+    EXPECT_EQ((std::vector<std::string>{"Stopping thread\n", "Stopping thread\n"}), pieces);
 }
 
 // Once the stop began, a module that arrives is connected by the controller

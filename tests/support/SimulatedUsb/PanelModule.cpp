@@ -22,6 +22,8 @@ constexpr std::size_t KeysAt = 4;
 constexpr std::size_t LeverAt = 36;
 constexpr std::size_t DialAt = 37;
 constexpr std::size_t BrakeAt = 38;
+// The brake request [08][on][00]; bit 0 of the notification's brake byte answers it.
+constexpr uint8_t BrakeCommand = 0x08;
 constexpr std::size_t TicketAt = 39;
 
 uint16_t Read16(const uint8_t* at)
@@ -229,6 +231,19 @@ std::vector<PanelModule::Report> PanelModule::Receive(const Report& out)
         _lastSent = std::chrono::steady_clock::now();
         if (!_notifying)
             _notifications.clear();
+    }
+    if (out.size() >= 3 && out[0] == BrakeCommand) {
+        // The module brakes as asked and tells so in its next notification, as the
+        // framework waits for before it takes dial steps again.
+        {
+            std::lock_guard<std::mutex> lock(_mutex);
+            const uint8_t brake = static_cast<uint8_t>((_brake & ~1u) | (out[1] != 0 ? 1u : 0u));
+            if (brake != _brake) {
+                _brake = brake;
+                QueueLocked();
+            }
+        }
+        _wake.notify_all();
     }
     if (!out.empty() && out[0] == ModuleSimulator::FlashCommand)
         return AnswerFlash(out);

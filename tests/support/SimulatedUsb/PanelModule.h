@@ -26,6 +26,9 @@ namespace Oru::Testing {
 // and releases, dial steps, lever values. A read that finds nothing to send
 // waits up to its time-out, as the hardware does, and gives nothing.
 //
+// A brake request ([08][on][00]) sets or clears bit 0 of the brake byte and,
+// when that changes it, queues a notification carrying it.
+//
 // A stuck sector keeps its bytes through writes and erases, which are
 // acknowledged all the same. Every report written is handed to the
 // recorder, if one is set.

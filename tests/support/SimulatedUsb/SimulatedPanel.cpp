@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -173,6 +174,14 @@ void SimulatedPanel::StopThreads()
     }
     if (!_fifoPath.empty())
         unlink(_fifoPath.c_str());
+    if (_janitor >= 0) {
+        // The FIFO is gone: the janitor ends without touching the path.
+        const char byte = 1;
+        [[maybe_unused]] const ssize_t written = write(_janitor, &byte, 1);
+        close(_janitor);
+        _janitor = -1;
+        waitpid(_janitorPid, nullptr, 0);
+    }
     SaveFlash();
     std::lock_guard<std::mutex> lock(_recordMutex);
     if (_record != nullptr)
@@ -381,7 +390,20 @@ void SimulatedPanel::MakeFifo()
             folder = "/tmp";
         path = folder + "/oru-simulated-usb." + std::to_string(getpid());
     }
-    // A path that exists already is never opened: it may not be ours.
+    // A path that exists already is never opened for reading: it may not be ours. A FIFO
+    // of ours that no live stand-in holds open is what a run ended by a signal left.
+    if (struct stat status {}; lstat(path.c_str(), &status) == 0 && S_ISFIFO(status.st_mode) &&
+                               status.st_uid == geteuid()) {
+        const int probe = open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+        if (probe >= 0) {
+            close(probe);
+            std::cerr << "simulated USB: cannot make the control FIFO " << path
+                      << ": a running program reads it" << std::endl;
+            return;
+        }
+        if (errno == ENXIO)
+            unlink(path.c_str());
+    }
     if (mkfifo(path.c_str(), 0600) != 0) {
         std::cerr << "simulated USB: cannot make the control FIFO " << path << ": " << std::strerror(errno)
                   << std::endl;
@@ -396,7 +418,49 @@ void SimulatedPanel::MakeFifo()
         return;
     }
     _fifoPath = path;
+    StartJanitor();
     std::cerr << "simulated USB: control FIFO " << _fifoPath << std::endl;
+}
+
+void SimulatedPanel::StartJanitor()
+{
+    struct stat made {};
+    int wake[2];
+    if (stat(_fifoPath.c_str(), &made) != 0 || pipe2(wake, O_CLOEXEC) != 0)
+        return;
+    // Everything the child uses is ready before the fork: it may only make
+    // async-signal-safe calls, the program having threads.
+    const char* const path = _fifoPath.c_str();
+    const pid_t child = fork();
+    if (child == 0) {
+        // The child keeps only its end of the pipe, so that it holds no file,
+        // socket or terminal of the program's beyond the program's end.
+        const int readEnd = wake[0] > 2 ? wake[0] : dup(wake[0]);
+        for (int fd = 0; fd < 3; ++fd) {
+            if (fd != readEnd)
+                close(fd);
+        }
+        if (readEnd > 3)
+            close_range(3, static_cast<unsigned>(readEnd - 1), 0);
+        close_range(static_cast<unsigned>(readEnd + 1), ~0U, 0);
+        char byte = 0;
+        ssize_t got = 0;
+        do
+            got = read(readEnd, &byte, 1);
+        while (got < 0 && errno == EINTR);
+        // The end of the pipe without a byte: the program ended without its shut-down.
+        struct stat now {};
+        if (got == 0 && stat(path, &now) == 0 && now.st_dev == made.st_dev && now.st_ino == made.st_ino)
+            unlink(path);
+        _exit(0);
+    }
+    close(wake[0]);
+    if (child < 0) {
+        close(wake[1]);
+        return;
+    }
+    _janitor = wake[1];
+    _janitorPid = child;
 }
 
 void SimulatedPanel::Start()

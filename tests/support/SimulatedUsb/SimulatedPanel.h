@@ -4,6 +4,8 @@
 #include "support/FakeUsbLibrary.h"
 #include "support/SimulatedUsb/PanelModule.h"
 
+#include <sys/types.h>
+
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -44,8 +46,11 @@ namespace Oru::Testing {
 //   state a moment later, its product string changed to match ("unplug" and "plug"
 //   lines in the record).
 // - ORU_SIMULATED_FIFO: the control FIFO's path (made, and removed at the
-//   end); unset, a new one in $TMPDIR (or /tmp). Its path goes to standard
-//   error. It takes one action a line:
+//   end, also when a signal or _exit ends the program: a child process that
+//   only waits for the program's end removes it then); a FIFO of the running
+//   user's left there by an earlier run that no live program reads is
+//   replaced. Unset, a new one in $TMPDIR (or /tmp). Its path goes to
+//   standard error. It takes one action a line:
 //     press <module> <key> | release <module> <key> | turn <module> <steps> |
 //     lever <module> <value> | brake <module> <value> | unplug <module> | plug <module>
 // - ORU_SIMULATED_RECORD: a file that gets one line per report written to a
@@ -107,6 +112,8 @@ private:
     void ReadScenario(const std::string& path);
     void ReadFlashFault(const std::vector<std::string>& words, const std::string& where);
     void MakeFifo();
+    // Forks the child that removes the FIFO when the program ends without ShutDown.
+    void StartJanitor();
     void LoadFlash(Slot& slot);
     void Record(const std::string& line);
     void RunClock();
@@ -133,6 +140,10 @@ private:
     int _fifo = -1;
     // The FIFO reader's wake-up: a byte written here ends its wait.
     int _stopPipe[2] = {-1, -1};
+    // The janitor's pipe: a byte tells it the FIFO is gone; the end of the
+    // pipe (the program's end) has it remove the FIFO.
+    int _janitor = -1;
+    pid_t _janitorPid = -1;
     std::once_flag _started;
     std::once_flag _shutDown;
     std::mutex _clockMutex;

@@ -10,10 +10,12 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <optional>
 #include <string>
@@ -154,9 +156,24 @@ const std::vector<ProgramCase> ProgramCases = {
     // The detection time-out still runs out before the program ends.
     {"SkivelDeviceWithoutValue", ORU_SKIVEL, {"device"}, "", std::string("\n") + SkivelHelp + KeysHelp,
      "undefined parameter device", 1, 3},
-    // Stop before the throw starts the exiting time-out, which finds no module disconnected.
-    {"SkivelMissingPack", ORU_SKIVEL, {"missing.pack"}, "", "\n", "", 254, 3},
-    {"SkivelUndefinedParameterAndNoPack", ORU_SKIVEL, {"/force"}, "", "\n", "undefined parameter /force", 254, 3},
+    // Stop before the throw starts the exiting time-out, which finds no module disconnected;
+    // standard error names the file and the cause ({folder} is the program's folder).
+    {"SkivelMissingPack", ORU_SKIVEL, {"missing.pack"}, "", "\n",
+     "Unable to load icons file missing.pack: Impossible to open file : missing.pack : No such file or directory\n",
+     254, 3},
+    {"SkivelUndefinedParameterAndNoPack", ORU_SKIVEL, {"/force"}, "", "\n",
+     "undefined parameter /forceUnable to load icons file : Impossible to open file :  : No such file or directory\n",
+     254, 3},
+    {"SkivelShortPack", ORU_SKIVEL, {"short.pack"}, "", "\n",
+     "Unable to load icons file short.pack: Icons file too short: 10 bytes, its header sector takes 4096\n", 254, 3},
+    // A FIFO in the file's place is refused, not waited on for good.
+    {"SkivelFifoPack", ORU_SKIVEL, {"fifo.pack"}, "", "\n",
+     "Unable to load icons file fifo.pack: {folder}/fifo.pack is not a regular file\n", 254, 3},
+    {"SkivelFifoBitmap", ORU_SKIVEL, {"fifo.bmp"}, "", "\n",
+     "Unable to load oled bmp file fifo.bmp: {folder}/fifo.bmp is not a regular file\n", 254, 3},
+    {"SkivelMissingBitmap", ORU_SKIVEL, {"missing.bmp"}, "", "\n",
+     "Unable to load oled bmp file missing.bmp: Impossible to open file : missing.bmp : No such file or directory\n",
+     254, 3},
     // The detection time-out stops it, the exiting one ends the process.
     {"SkivelValidPackWithoutModules", ORU_SKIVEL, {"oled.pack"}, "", "\n", "", 254, 6},
     // Stopped by the user: the exiting time-out still ends it.
@@ -176,12 +193,19 @@ TEST_P(FlashProgramsProcessTest, WritesItsTextsAndEndsWithItsStatus)
         std::ofstream file(folder.Path() / "oled.pack", std::ios::binary);
         file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     }
+    std::ofstream(folder.Path() / "short.pack", std::ios::binary) << std::string(10, '\0');
+    ASSERT_EQ(0, mkfifo((folder.Path() / "fifo.pack").c_str(), 0600));
+    ASSERT_EQ(0, mkfifo((folder.Path() / "fifo.bmp").c_str(), 0600));
+    std::string errors = expected.errors;
+    const std::string real = std::filesystem::canonical(folder.Path()).string();
+    for (auto at = errors.find("{folder}"); at != std::string::npos; at = errors.find("{folder}"))
+        errors.replace(at, 8, real);
     const Result result = RunProgram(expected.program, expected.arguments, expected.keys, folder.Path().string());
     ASSERT_TRUE(result.status.has_value()) << "the program did not end; it wrote:\n" << result.output;
     ASSERT_TRUE(WIFEXITED(*result.status)) << "status " << *result.status;
     EXPECT_EQ(expected.status, WEXITSTATUS(*result.status));
     EXPECT_EQ(expected.output, result.output);
-    EXPECT_EQ(expected.errors, result.errors);
+    EXPECT_EQ(errors, result.errors);
     // The time-outs are waited for, not skipped; a tolerance for the clock.
     EXPECT_GE(result.elapsed, std::chrono::seconds(expected.timeouts) - std::chrono::milliseconds(100));
     if (expected.timeouts > 0) {

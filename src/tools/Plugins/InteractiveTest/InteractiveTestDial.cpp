@@ -17,6 +17,7 @@
 
 #include <iomanip>
 #include <iostream>
+#include <sstream>
 
 namespace Oru::DevireController::Sample {
 
@@ -53,10 +54,12 @@ void InteractiveTest::RegisterDial(Module& module)
             _dialPosition += args.value;
         }
         if (_monitoring) {
-            LogId(std::cout, *raw) << " Brake " << (args.brake ? "on " : "off") << ' ' << std::setw(5)
-                                   << _dialPosition * 5 << Degree << ' ' << std::setw(4) << _dialPosition << "/72 "
-                                   << std::setw(3) << args.value << " \n";
-            std::cout.flush();
+            // Each line made whole first: the test driver's command thread may write one meanwhile.
+            std::ostringstream line;
+            LogId(line, *raw) << " Brake " << (args.brake ? "on " : "off") << ' ' << std::setw(5)
+                              << _dialPosition * 5 << Degree << ' ' << std::setw(4) << _dialPosition << "/72 "
+                              << std::setw(3) << args.value << " \n";
+            std::cout << line.str() << std::flush;
         } else {
             ORU_LOG_INFO(_logger, raw->GetHandle() << ' ' << raw->GetShortName() << ':' << std::setw(4) << args.value
                                                    << ' ' << (args.brake ? "brake" : ""));
@@ -81,7 +84,9 @@ void InteractiveTest::RegisterLever(Module& module)
         Brake(true);
         SetLeverProgress(*raw, args.position);
         if (_monitoring) {
-            LogId(std::cout, *raw) << ' ' << args.position << std::endl;
+            std::ostringstream line;
+            LogId(line, *raw) << ' ' << args.position << '\n';
+            std::cout << line.str() << std::flush;
         } else {
             ORU_LOG_INFO(_logger, raw->GetShortName() << ':' << args.position);
         }
@@ -96,7 +101,9 @@ void InteractiveTest::Brake(bool on)
     DialFeature& dial = module->Get<DialFeature>();
     if (dial.GetBrake() == on)
         return;
-    LogId(std::cout, *module) << " SendBrake(" << (on ? "on)" : "off)") << std::endl;
+    std::ostringstream line;
+    LogId(line, *module) << " SendBrake(" << (on ? "on)" : "off)") << '\n';
+    std::cout << line.str() << std::flush;
     dial.SetBrake(on);
 }
 

@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <ios>
 #include <memory>
+#include <sstream>
+#include <string>
 #include <utility>
 
 namespace Oru::DevireController::Tools {
@@ -39,6 +41,18 @@ Tarnwick::Tarnwick(std::string name, Features::Flash& flash, std::function<void(
                    ILogger* logger)
     : Tarnwick(std::move(name), flash, 0, 0, std::move(finished), checkCrc, logger)
 {
+}
+
+void Tarnwick::SetFailureReport(std::function<void(const std::string& text)> report)
+{
+    _failureReport = std::move(report);
+}
+
+void Tarnwick::Fail(const std::string& text)
+{
+    ++_failures;
+    if (_failureReport)
+        _failureReport(text);
 }
 
 void Tarnwick::SetDefaultSectors()
@@ -122,20 +136,26 @@ void Tarnwick::ProgressErase(const char* job, uint16_t sector, JobStatus status)
 
 void Tarnwick::Progress(const char* job, uint16_t sector, JobStatus status)
 {
-    if (Succeeded(status))
+    if (Succeeded(status)) {
         ORU_LOG_TRACE(_logger, _name << ' ' << job << " job finished on sector: " << sector);
-    else
-        ORU_LOG_ERROR(_logger, _name << ' ' << job << " job failed on sector: " << sector);
+    } else {
+        const std::string text = _name + ' ' + job + " job failed on sector: " + std::to_string(sector);
+        ORU_LOG_ERROR(_logger, text);
+        Fail(text);
+    }
     NotifyJobFinished();
 }
 
 void Tarnwick::CheckCrc(uint16_t sector, uint16_t crc)
 {
-    if (crc == _expectedCrc)
+    if (crc == _expectedCrc) {
         ORU_LOG_TRACE(_logger, _name << " sector " << sector << " crc 0x" << std::hex << crc);
-    else
-        ORU_LOG_ERROR(_logger, _name << " sector " << sector << " crc 0x" << std::hex << crc << " expected "
-                                     << _expectedCrc);
+    } else {
+        std::ostringstream text;
+        text << _name << " sector " << sector << " crc 0x" << std::hex << crc << " expected " << _expectedCrc;
+        ORU_LOG_ERROR(_logger, text.str());
+        Fail(text.str());
+    }
     NotifyJobFinished();
 }
 
@@ -145,8 +165,10 @@ void Tarnwick::CheckRead(uint16_t sector, const std::vector<uint8_t>& data, JobS
         Progress("Read", sector, status);
         return;
     }
-    ORU_LOG_ERROR(_logger, _name << " Read job finished on sector: " << sector << ". "
-                                 << "Read data not equal to written data");
+    const std::string text = _name + " Read job finished on sector: " + std::to_string(sector) + ". " +
+                             "Read data not equal to written data";
+    ORU_LOG_ERROR(_logger, text);
+    Fail(text);
     NotifyJobFinished();
 }
 

@@ -21,7 +21,8 @@ namespace Oru::DevireController::Tools {
 // Validate queues everything as flash jobs: the erase of sector 1, then per
 // sector an erase, a write of the pattern, optionally a CRC request, and a
 // read compared with the pattern. The jobs report later, on the thread that
-// drives the module's write passes; failures are only logged. The finished
+// drives the module's write passes; failures are logged, counted and handed
+// to the failure report with the text of their log line. The finished
 // function runs exactly once, after the last job of the run has reported,
 // as the last thing the tool does, so the owner may release the tool from
 // inside it. Until then the tool must stay alive.
@@ -43,6 +44,13 @@ public:
     Tarnwick(std::string name, Features::Flash& flash, std::function<void()> finished, bool checkCrc, ILogger* logger);
     Tarnwick(const Tarnwick&) = delete;
     Tarnwick& operator=(const Tarnwick&) = delete;
+
+    // Gets the text of each failure (a failed job, a CRC or data mismatch) as
+    // its log line has it; called on the reporting thread. Set before Validate.
+    void SetFailureReport(std::function<void(const std::string& text)> report);
+    // The failures reported so far.
+    // Threads: any.
+    int Failures() const { return _failures.load(); }
 
     // Puts the default sectors in front of the list.
     void SetDefaultSectors();
@@ -71,6 +79,7 @@ private:
     void QueueSector(uint16_t sector);
     void CheckCrc(uint16_t sector, uint16_t crc);
     void CheckRead(uint16_t sector, const std::vector<uint8_t>& data, JobStatus status);
+    void Fail(const std::string& text);
 
     const std::string _name;
     Features::Flash& _flash;
@@ -82,6 +91,9 @@ private:
     ILogger* const _logger;
     uint16_t _expectedCrc = 0;
     const bool _checkCrc;
+    std::function<void(const std::string&)> _failureReport;
+    // Atomic: counted by the reports, read by the owner.
+    std::atomic<int> _failures{0};
 };
 
 } // namespace Oru::DevireController::Tools

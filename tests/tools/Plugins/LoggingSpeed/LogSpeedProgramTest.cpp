@@ -106,6 +106,21 @@ TEST_F(LogSpeedProgramTest, ConfigurationTestWritesTheConfiguredFile)
     EXPECT_EQ(0u, Read(tmp / "configured/all.log").find("Thread id: 1 - Logging message0\n"));
 }
 
+// Catches a checkout without the configuration that logspeed names relative to the folder
+// it is started in: started in the checkout, it finds config/storage-log.cfg and measures the
+// storage that the file names.
+TEST_F(LogSpeedProgramTest, TheCheckoutsConfigurationIsFoundFromItsFolder)
+{
+    const Oru::Testing::ProgramRun run = Oru::Testing::RunWithPrivateMounts(
+        ORU_LOGSPEED, {"duration", "1"},
+        {{(folder.Path() / "tmp").string(), "/tmp"}, {(folder.Path() / "media").string(), "/media"}},
+        ORU_SOURCE_DIR);
+    ExpectZero(run);
+    EXPECT_THAT(run.error, testing::Not(HasSubstr("cannot find")));
+    EXPECT_THAT(run.output, HasSubstr("\nLogging test with config/storage-log.cfg\n"
+                                      "Logging test speed (1 sec) on /tmp/logspeed-config/LogStorage.log\n"));
+}
+
 // Without the appender's file key: the empty path cannot be written, with the mount advice.
 TEST_F(LogSpeedProgramTest, ConfigurationWithoutTheFileKey)
 {

@@ -202,13 +202,17 @@ class TarnwickCheckTest : public TarnwickTest, public ::testing::WithParamInterf
 {
 };
 
-// Failures and mismatches are logged at Error and never stop the run, which finishes once.
+// Failures and mismatches are logged at Error, reach the failure report with the same texts
+// (a failure known only to the log was a run that looked clean) and never stop the run,
+// which finishes once.
 TEST_P(TarnwickCheckTest, FailureIsLoggedAndTheRunFinishesOnce)
 {
     const CheckCase& c = GetParam();
     if (c.fail)
         flash.Fail(c.failing, 22);
     auto tool = Tool(22, 23, true);
+    std::vector<std::string> reported;
+    tool->SetFailureReport([&](const std::string& text) { reported.push_back(text); });
     tool->Validate();
     std::vector<int> calls;
     while (flash.RunNext()) {
@@ -235,6 +239,8 @@ TEST_P(TarnwickCheckTest, FailureIsLoggedAndTheRunFinishesOnce)
         errors.push_back(error);
     }
     EXPECT_EQ(errors, Errors());
+    EXPECT_EQ(errors, reported);
+    EXPECT_EQ(static_cast<int>(errors.size()), tool->Failures());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -273,6 +279,20 @@ TEST_F(TarnwickTest, EveryJobFailingStillFinishesOnce)
     EXPECT_EQ(std::vector<int>(calls.size() - 1, 0), std::vector<int>(calls.begin(), calls.end() - 1));
     EXPECT_EQ(1, calls.back());
     EXPECT_EQ(7u * 4, Errors().size());
+}
+
+// Catches failures that only a logger hears: without one they still reach the report.
+TEST_F(TarnwickTest, FailuresReachTheReportWithoutALogger)
+{
+    flash.Fail(Kind::Erase, 22);
+    Tarnwick tool(Id, flash, 22, 22, [this] { ++finished; }, true, nullptr);
+    std::vector<std::string> reported;
+    tool.SetFailureReport([&](const std::string& text) { reported.push_back(text); });
+    tool.Validate();
+    RunCounting();
+    EXPECT_EQ(std::vector<std::string>{Id + " Erase job failed on sector: 22"}, reported);
+    EXPECT_EQ(1, tool.Failures());
+    EXPECT_EQ(1, finished);
 }
 
 // The finished function may release the tool, also when the header erase is the last job.

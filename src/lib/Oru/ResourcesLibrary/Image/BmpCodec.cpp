@@ -145,6 +145,11 @@ MutableImage BmpInput::Load(const char* filePath)
     std::ifstream stream(filePath, std::ios::binary);
     if (!stream.is_open())
         Fail(std::string("BmpInput::Load cannot open ") + filePath);
+    return Load(stream, filePath);
+}
+
+MutableImage BmpInput::Load(std::istream& stream, const char*)
+{
     std::vector<uint8_t> header = RawReadHeader(stream);
     BITMAPINFOHEADER info;
     std::memcpy(&info, header.data(), sizeof info);

@@ -54,6 +54,7 @@ public:
     ImageInfo ReadHeader(std::istream& stream) override;
     size_t Read(std::istream& stream, void* data, size_t size) override;
     MutableImage Load(const char* filePath) override;
+    MutableImage Load(std::istream& stream, const char* name) override;
     using Input::Load;
 
     // The bytes between the file header and the pixel data.

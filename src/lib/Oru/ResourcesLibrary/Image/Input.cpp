@@ -86,9 +86,14 @@ MutableImage Input::Load(const char* filePath)
     std::ifstream stream(filePath, std::ios::binary);
     if (!stream.is_open())
         throw ResourcesLibraryException(ORU_SOURCE_INFO, std::string("Input::Load cannot open ") + filePath);
+    return Load(stream, filePath);
+}
+
+MutableImage Input::Load(std::istream& stream, const char* name)
+{
     const ImageInfo info = ReadHeader(stream);
     if (info.width < 1 || info.height < 1)
-        throw ResourcesLibraryException(ORU_SOURCE_INFO, std::string("Input::Load cannot read header ") + filePath);
+        throw ResourcesLibraryException(ORU_SOURCE_INFO, std::string("Input::Load cannot read header ") + name);
     const uint64_t size = info.size != 0 ? info.size : uint64_t{info.stride} * static_cast<uint64_t>(info.height);
     std::vector<uint8_t> buffer(size, 0);
     const size_t read = Read(stream, buffer.data(), buffer.size());

@@ -40,6 +40,9 @@ public:
     virtual size_t Read(std::istream& stream, void* data, size_t size);
     virtual MutableImage FromData(const void* data, size_t size);
     virtual MutableImage Load(const char* filePath);
+    // The image from an open stream, read as Load(filePath) reads its file: through the
+    // header and data reads (the bitmap reader has its own); `name` names it in the errors.
+    virtual MutableImage Load(std::istream& stream, const char* name);
     // Loads the naming formatted with index ("%04d" without a '%' in it).
     virtual MutableImage Read(int index);
     virtual MutableImage Read(int index, const std::string& name);

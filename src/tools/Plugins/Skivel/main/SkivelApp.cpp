@@ -14,7 +14,10 @@
 #include "Oru/ResourcesLibrary/ResourcesLibraryException.h"
 #include "Oru/Wy/Core/DecimalOption.h"
 #include "Oru/Wy/Core/Logging/LogMacros.h"
+#include "Oru/Wy/Qt/Core/Files/PrivateFiles.h"
 
+#include <ext/stdio_filebuf.h>
+#include <fcntl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -26,6 +29,7 @@
 #include <cstring>
 #include <exception>
 #include <iostream>
+#include <istream>
 #include <utility>
 
 namespace Oru::DevireController::Sample {
@@ -58,6 +62,28 @@ std::string Extension(const std::string& argument)
     if (dot == std::string::npos || dot + 1 == argument.size() || argument.find('/', dot) != std::string::npos)
         return "";
     return argument.substr(dot);
+}
+
+// The input file opened by its real path (links followed to their end) when it is a regular
+// file; -1 with the reason, naming the file, otherwise.
+int OpenInput(const std::string& path, std::string& problem)
+{
+    char* const resolved = realpath(path.c_str(), nullptr);
+    const std::string real = resolved != nullptr ? resolved : path;
+    std::free(resolved);
+    return Oru::Wy::Qt::Core::OpenRegularFile(real, O_RDONLY, 0, Oru::Wy::Qt::Core::FileAccess::Any, &problem);
+}
+
+// The innermost text of an exception and those nested in it.
+std::string InnermostText(const std::exception& error)
+{
+    try {
+        std::rethrow_if_nested(error);
+    } catch (const std::exception& nested) {
+        return InnermostText(nested);
+    } catch (...) {
+    }
+    return error.what();
 }
 
 bool On(const char* value)
@@ -196,10 +222,24 @@ void SkivelApp::LoadPack()
 {
     try {
         _pack.Load(_packPath);
-    } catch (const ResourcesLibraryException&) {
+    } catch (const ResourcesLibraryException& error) {
+        ReportUnreadable("Unable to load icons file " + _packPath, _packPath, error);
         Stop();
         std::throw_with_nested(DevireControllerException(ORU_SOURCE_INFO, "Unable to load icons file " + _packPath));
+    } catch (const std::exception& error) {
+        ReportUnreadable("Unable to load icons file " + _packPath, _packPath, error);
+        throw;
     }
+}
+
+void SkivelApp::ReportUnreadable(const std::string& what, const std::string& path, const std::exception& error)
+{
+    // The logger may be missing: the user learns from standard error which file failed and why.
+    std::string problem;
+    const int fd = OpenInput(path, problem);
+    if (fd >= 0)
+        close(fd);
+    std::cerr << what + ": " + (fd < 0 ? problem : InnermostText(error)) + '\n' << std::flush;
 }
 
 void SkivelApp::LoadBmp()
@@ -211,7 +251,15 @@ void SkivelApp::LoadBmp()
         std::unique_ptr<ResourcesLibrary::Image::Input> input = ResourcesLibrary::Image::Input::Create(_bitmapPath.c_str());
         if (!input)
             throw ResourcesLibraryException(ORU_SOURCE_INFO, "No reader for " + _bitmapPath);
-        const ResourcesLibrary::Image::MutableImage image = input->Load(_bitmapPath);
+        // Read only from a regular file: a FIFO would hold the open or the reads for good.
+        std::string problem;
+        const int fd = OpenInput(_bitmapPath, problem);
+        if (fd < 0)
+            throw ResourcesLibraryException(ORU_SOURCE_INFO, problem);
+        // The buffer closes the descriptor.
+        __gnu_cxx::stdio_filebuf<char> file(fd, std::ios::in | std::ios::binary);
+        std::istream stream(&file);
+        const ResourcesLibrary::Image::MutableImage image = input->Load(stream, _bitmapPath.c_str());
         const ResourcesLibrary::Image::ImageInfo& info = image.Info();
         const std::vector<uint8_t>& pixels = image.Data();
         const bool screen = info.HasDimensions(256, 64);
@@ -242,7 +290,8 @@ void SkivelApp::LoadBmp()
             pack.SetIcons(bytes);
         }
         _pack = std::move(pack);
-    } catch (const ResourcesLibraryException&) {
+    } catch (const ResourcesLibraryException& error) {
+        ReportUnreadable("Unable to load oled bmp file " + _bitmapPath, _bitmapPath, error);
         Stop();
         std::throw_with_nested(DevireControllerException(ORU_SOURCE_INFO, "Unable to load oled bmp file " + _bitmapPath));
     }

@@ -13,6 +13,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <exception>
 #include <future>
 #include <map>
 #include <memory>
@@ -56,6 +57,9 @@ public:
 
     void LoadPack();
     void LoadBmp();
+    // One line on standard error: `what`, then why the file at `path` cannot be read
+    // (it cannot be opened, is no regular file, or the innermost text of `error`).
+    static void ReportUnreadable(const std::string& what, const std::string& path, const std::exception& error);
     uint16_t IconsSector() const;
 
     // Threads: any.

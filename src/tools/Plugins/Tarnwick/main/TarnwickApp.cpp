@@ -14,6 +14,7 @@
 #include <cctype>
 #include <cstdlib>
 #include <iostream>
+#include <string>
 
 namespace Oru::DevireController::Sample {
 
@@ -121,6 +122,7 @@ void TarnwickApp::OnReady(Module& module)
     const auto last = static_cast<uint16_t>(_sector + _count - 1);
     auto validation = std::make_shared<Tools::Tarnwick>(
         id, flash, _sector, last, [this, raw] { OnFinished(*raw); }, _crc, _logger);
+    validation->SetFailureReport([this](const std::string& text) { OnFailure(text); });
     AddPendingValidation(id, validation);
     ORU_LOG_INFO(_logger, id << " Flash validation on module " << module.GetName());
     validation->Validate();
@@ -131,9 +133,16 @@ void TarnwickApp::OnVerboseProgress(const std::string& id, uint16_t sector, uint
     MutexLock lock(_progressMutex);
     if (offset != 0 || sector == _lastProgressSector)
         return;
-    std::cout << id << ' ' << sector << '\n';
-    std::cout.flush();
+    // One write per line: the modules' reports come from several threads.
+    std::cout << id + ' ' + std::to_string(sector) + '\n' << std::flush;
     _lastProgressSector = sector;
+}
+
+void TarnwickApp::OnFailure(const std::string& text)
+{
+    _failed.store(true);
+    MutexLock lock(_progressMutex);
+    std::cout << text + '\n' << std::flush;
 }
 
 void TarnwickApp::OnFinished(Module& module)
@@ -179,6 +188,9 @@ void TarnwickApp::RemovePendingValidation(const std::string& id)
 void TarnwickApp::Idle()
 {
     Application::Idle();
+    // A failed sector makes the run a failed one, also when it is stopped early.
+    if (_failed.load())
+        SetExitCode(1);
     if (_allFinished.load())
         Stop();
 }

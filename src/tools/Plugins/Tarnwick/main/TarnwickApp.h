@@ -45,9 +45,13 @@ protected:
     // The verbose reporter: one line per newly started sector of any module.
     // Threads: any.
     void OnVerboseProgress(const std::string& id, uint16_t sector, uint16_t offset) ORU_EXCLUDES(_progressMutex);
+    // A validation's failure: its line on standard output, and a failed run.
+    // Threads: any.
+    void OnFailure(const std::string& text) ORU_EXCLUDES(_progressMutex);
 
     // Running validations by module id; an entry keeps its tool alive.
     std::map<std::string, std::shared_ptr<Tools::Tarnwick>> _pendingValidations ORU_GUARDED_BY(_mutex);
+    // Guards the last progress sector; one verbose or failure line is written under it.
     Oru::Wy::Core::Mutex _progressMutex;
     // The program's, not a module's.
     uint16_t _lastProgressSector ORU_GUARDED_BY(_progressMutex) = 0;
@@ -60,6 +64,8 @@ protected:
     bool _crc = true;
     // Set by the last removal; the main loop then stops.
     std::atomic<bool> _allFinished{false};
+    // Set by a failure; the main loop then sets the exit code.
+    std::atomic<bool> _failed{false};
     // Guards the pending validations and the tools they replaced.
     Oru::Wy::Core::Mutex _mutex;
 

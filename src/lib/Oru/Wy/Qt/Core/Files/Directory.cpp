@@ -206,7 +206,8 @@ void Directory::Copy(const std::vector<std::shared_ptr<IFile>>& files, const std
     const std::string path = Path();
     if (path.empty())
         return Refuse(done);
-    QStringList arguments{QStringLiteral("-f")};
+    // -P: a link named in the list is copied as a link, never as the file it points to.
+    QStringList arguments{QStringLiteral("-f"), QStringLiteral("-P")};
     for (const auto& file : files)
         arguments.append(FromUtf8(file->FilePath()));
     arguments.append(FromUtf8(path));

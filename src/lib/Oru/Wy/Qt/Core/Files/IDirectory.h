@@ -34,6 +34,7 @@ public:
     virtual void WriteFile(const std::string& name, const QByteArray& data) = 0;
     // Moves `from` to the name `to` inside this directory; `done` tells whether it succeeded.
     virtual void Move(const std::string& from, const std::string& to, const std::function<void(bool)>& done) = 0;
+    // Copies the files into this directory; a link among them arrives as a link.
     virtual void Copy(const std::vector<std::shared_ptr<IFile>>& files, const std::function<void(bool)>& done) = 0;
     // Copies the directory `source` with its whole content into this one.
     virtual void Copy(const std::shared_ptr<IDirectory>& source, const std::function<void(bool)>& done) = 0;

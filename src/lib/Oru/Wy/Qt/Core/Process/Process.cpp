@@ -190,12 +190,18 @@ void Process::WriteData(const std::string& data)
 
 void Process::OnFinished()
 {
-    // Reading the output for this line consumes it, so it is read only when logged.
+    // The output is peeked at, so that the caller can still read it.
     ORU_LOG_TRACE(_logger, "Process finished with code " << ExitCode() << " and output "
                                                          << Utf8(HidePasswords(QString::fromUtf8(
-                                                                _handle->readAllStandardOutput()))));
+                                                                PeekStandardOutput()))));
     emit Finished(ExitCode());
     EmitCompleted();
+}
+
+QByteArray Process::PeekStandardOutput()
+{
+    _handle->setReadChannel(QProcess::StandardOutput);
+    return _handle->peek(_handle->bytesAvailable());
 }
 
 void Process::DisplayProcessStandardOutput()

@@ -48,6 +48,8 @@ public:
 
 private:
     void OnFinished();
+    // The standard output not read yet, left readable.
+    QByteArray PeekStandardOutput();
     void DisplayProcessStandardOutput();
     void DisplayProcessStandardError();
     void ForwardLines(QProcess::ProcessChannel channel, oru::logging::ILogger::Level level);

@@ -514,13 +514,13 @@ INSTANTIATE_TEST_SUITE_P(
                                     done);
                     },
                     "cp",
-                    {"-f", "/srv/one;two.txt", "/srv/-three", "<target dir>"}},
+                    {"-f", "-P", "/srv/one;two.txt", "/srv/-three", "<target dir>"}},
         CommandCase{"CopyNoFiles",
                     [](IDirectory& target, DirectoryTest&, const std::function<void(bool)>& done) {
                         target.Copy(std::vector<std::shared_ptr<IFile>>{}, done);
                     },
                     "cp",
-                    {"-f", "<target dir>"}},
+                    {"-f", "-P", "<target dir>"}},
         CommandCase{"CopyTree",
                     [](IDirectory& target, DirectoryTest& test, const std::function<void(bool)>& done) {
                         target.Copy(test.directories.Create(test.PathOf("source tree")), done);
@@ -657,6 +657,21 @@ TEST_F(DirectoryChildTest, CopyOfFilesArrivesWhole)
     EXPECT_EQ(outcome.result, true);
     EXPECT_EQ(ReadFile(PathOf("target/it's \"one\".txt")), big);
     EXPECT_EQ(ReadFile(PathOf("target/two $(echo).txt")), "two");
+}
+
+// A link in the list copied as the file it points to, which may be one the reader of the
+// copy must not see.
+TEST_F(DirectoryChildTest, CopyOfALinkCopiesTheLink)
+{
+    const auto target = realDirectories.Create(PathOf("target"));
+    WriteText(PathOf("secret.txt"), "secret");
+    fs::create_symlink(PathOf("secret.txt"), PathOf("planted.log"));
+    Outcome outcome;
+    target->Copy({files.Create(PathOf("planted.log"), false)}, outcome.Callback());
+    ASSERT_TRUE(Wait(outcome));
+    EXPECT_EQ(outcome.result, true);
+    EXPECT_TRUE(fs::is_symlink(PathOf("target/planted.log")));
+    EXPECT_EQ(fs::read_symlink(PathOf("target/planted.log")), PathOf("secret.txt"));
 }
 
 // A tree copied flat or without its deeper levels.

@@ -293,13 +293,14 @@ TEST_F(ProcessTest, LogModeKeepsCarriageReturnsAndDropsLineFeeds)
     EXPECT_THAT(Log()->MessagesAt(Level::Info), ElementsAre("[sh] out"));
 }
 
-// Output read for the end line while Trace is off, or left readable after it was logged.
-TEST_F(ProcessTest, FinishedLineConsumesTheOutputOnlyWhenTraced)
+// The end line at Trace shows the output and leaves it to the caller, as without Trace.
+TEST_F(ProcessTest, FinishedLineLeavesTheOutputReadable)
 {
     const auto traced = Make();
     ASSERT_EQ(traced->Execute(Shell, {"-c", "echo hi"}, Wait, ""), 0);
     EXPECT_THAT(Log()->MessagesAt(Level::Trace), ElementsAre("Process finished with code 0 and output hi\n"));
-    EXPECT_EQ(traced->ReadAllStandardOutput(), QString());
+    EXPECT_EQ(traced->ReadAllStandardOutput(), QStringLiteral("hi\n"));
+    EXPECT_EQ(traced->ReadAllStandardOutput(), QString()) << "read once";
 
     Log()->SetLevel(Level::Debug);
     const auto untraced = Make();
