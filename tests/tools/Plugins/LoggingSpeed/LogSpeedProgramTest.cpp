@@ -113,8 +113,7 @@ TEST_F(LogSpeedProgramTest, TheCheckoutsConfigurationIsFoundFromItsFolder)
 {
     const Oru::Testing::ProgramRun run = Oru::Testing::RunWithPrivateMounts(
         ORU_LOGSPEED, {"duration", "1"},
-        {{(folder.Path() / "tmp").string(), "/tmp"}, {(folder.Path() / "media").string(), "/media"}},
-        ORU_SOURCE_DIR);
+        {tmp.Mount(), {(folder.Path() / "media").string(), "/media"}}, ORU_SOURCE_DIR);
     ExpectZero(run);
     EXPECT_THAT(run.error, testing::Not(HasSubstr("cannot find")));
     EXPECT_THAT(run.output, HasSubstr("\nLogging test with config/storage-log.cfg\n"
