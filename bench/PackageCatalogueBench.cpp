@@ -87,9 +87,9 @@ void VersionAvailableProgram(benchmark::State& state)
         state.SkipWithError("needs root for a private mount namespace");
         return;
     }
-    Oru::Testing::TemporaryFolder folder{"oru-catalogue-program"};
+    // The program's /tmp, a fresh tmpfs as on a real machine.
+    const Oru::Testing::PrivateTmp folder{"oru-catalogue-program"};
     const fs::path root = folder.Path();
-    chmod(root.c_str(), 01777);
     for (const char* name : {"bin", "source", "media/sdcard/brelo", "var-upper/brelo", "var-work"})
         fs::create_directories(root / name);
     std::ofstream(root / "bin" / "ping") << "#!/bin/sh\nexit 1\n";
@@ -100,7 +100,7 @@ void VersionAvailableProgram(benchmark::State& state)
     const std::vector<Oru::Testing::BindMount> mounts{
         Oru::Testing::OverlayMount("/var", (root / "var-upper").string(), (root / "var-work").string()),
         {(root / "media").string(), "/media"},
-        {root.string(), "/tmp"}};
+        folder.Mount()};
     const std::vector<std::string> environment{"PATH=/tmp/bin:/usr/bin:/bin", "LANG=C.UTF-8"};
     for (auto _ : state) {
         const auto run = Oru::Testing::RunWithPrivateMounts(ORU_BRELO_PROGRAM, {"version", "p5", "--available"},
@@ -117,6 +117,8 @@ BENCHMARK(VersionAvailableProgram)->Arg(100000)->Iterations(3)->Unit(benchmark::
 
 int main(int argc, char** argv)
 {
+    // Before any thread: the PrivateTmp's tmpfs is this process's alone.
+    Oru::Testing::EnterTestMountNamespace();
     QCoreApplication application(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

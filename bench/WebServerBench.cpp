@@ -170,7 +170,37 @@ void LoadShapes(benchmark::internal::Benchmark* benchmark)
     benchmark->Iterations(Rounds)->UseManualTime()->Unit(benchmark::kMillisecond);
 }
 
+// A stop after one served request: the server's own against a bare civetweb
+// close, whose accept loop notices the stop only after its poll of two seconds.
+void BM_StopAfterARequest(benchmark::State& state)
+{
+    const bool bare = state.range(0) == 0;
+    for (auto _ : state) {
+        ResponseFactory factory;
+        std::unique_ptr<IWebServer> server;
+        std::unique_ptr<CivetServer> civet;
+        int port = 0;
+        if (bare) {
+            civet = std::make_unique<CivetServer>(std::vector<std::string>{"listening_ports", "127.0.0.1:0"});
+            port = civet->getListeningPorts().front();
+        } else {
+            server = IWebServer::Create(factory, nullptr, "127.0.0.1");
+            server->Initialize(0, "");
+            port = server->GetPort();
+        }
+        Oru::Testing::HttpExchange(port, Request);
+        const Clock::time_point start = Clock::now();
+        if (bare)
+            civet->close();
+        else
+            server->Stop();
+        state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
+    }
+}
+
 } // namespace
 
 BENCHMARK(BM_BareCivetwebHandler)->Apply(LoadShapes);
 BENCHMARK(BM_WebServerJsonRoute)->Apply(LoadShapes);
+BENCHMARK(BM_StopAfterARequest)->ArgName("server")->Arg(0)->Arg(1)->Iterations(3)->UseManualTime()->Unit(
+    benchmark::kMillisecond);

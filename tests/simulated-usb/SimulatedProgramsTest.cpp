@@ -1,7 +1,6 @@
 // The programs as built on the libusb stand-in, run as child processes in private namespaces: key lines, replugged modules, LED and OLED reports, a pack written and found in place, a flash validation.
 #include "support/OledPackBytes.h"
 #include "support/SimulatedProgramRun.h"
-#include "support/TemporaryFolder.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -24,18 +23,18 @@
 #include <vector>
 
 using namespace std::chrono_literals;
-using Oru::Testing::TemporaryFolder;
+using Oru::Testing::PrivateTmp;
 
 namespace {
 
 using Written = Oru::Testing::SimulatedReport;
 
-// A program on the simulated panel: its /tmp is a temporary folder, where the
+// A program on the simulated panel: its /tmp is a PrivateTmp, where the
 // scenario, the control FIFO, the record and the flash images live.
 class SimulatedRun : public Oru::Testing::SimulatedProgramRun
 {
 public:
-    explicit SimulatedRun(const TemporaryFolder& folder) : SimulatedProgramRun(folder.Path() / "tmp") {}
+    explicit SimulatedRun(const PrivateTmp& tmp) : SimulatedProgramRun(tmp) {}
 
     // `environment` (NAME=value) for the program only.
     void Start(const std::string& program, const std::vector<std::string>& words, const std::string& modules = "",
@@ -95,7 +94,9 @@ void ExpectLayoutAndIconToggle(SimulatedRun& run)
 class SimulatedProgramsTest : public testing::Test
 {
 protected:
-    TemporaryFolder folder{"simulated-programs"};
+    void SetUp() override { ORU_SKIP_WITHOUT_PRIVATE_MOUNTS(); }
+
+    PrivateTmp folder{"simulated-programs"};
     SimulatedRun run{folder};
 };
 
@@ -273,7 +274,7 @@ TEST_F(SimulatedProgramsTest, WorkbenchShowsItsLayoutOnTheIconModules)
 TEST_F(SimulatedProgramsTest, FifoTurnsReachTheDialPrograms)
 {
     for (const char* program : {ORU_DIAL, ORU_MIXED, ORU_WORKBENCH}) {
-        TemporaryFolder own{"simulated-dial"};
+        PrivateTmp own{"simulated-dial"};
         SimulatedRun dial{own};
         const bool workbench = std::string(program) == ORU_WORKBENCH;
         if (workbench) {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "support/ChildProcess.h"
+#include "support/Preload.h"
 #include "support/PrivateMounts.h"
 #include "support/TemporaryFolder.h"
 
@@ -75,7 +76,7 @@ public:
         std::vector<std::string> environment;
         for (char** variable = environ; *variable != nullptr; ++variable) {
             const std::string entry = *variable;
-            if (entry.rfind("LD_PRELOAD=", 0) != 0 && entry.rfind("QT_QPA_PLATFORM=", 0) != 0 &&
+            if (!SetsPreload(entry) && entry.rfind("QT_QPA_PLATFORM=", 0) != 0 &&
                 entry.rfind("QT_QUICK_BACKEND=", 0) != 0 && entry.rfind("XDG_RUNTIME_DIR=", 0) != 0 &&
                 entry.rfind("ASAN_OPTIONS=", 0) != 0)
                 environment.push_back(entry);
@@ -86,7 +87,8 @@ public:
         const char* asan = std::getenv("ASAN_OPTIONS");
         environment.push_back(std::string("ASAN_OPTIONS=") + (asan ? std::string(asan) + ":" : "") +
                               "verify_asan_link_order=0:fast_unwind_on_malloc=0");
-        environment.push_back(std::string("LD_PRELOAD=") + ORU_QML_PROBE);
+        for (const std::string& entry : PreloadEnvironment(ORU_QML_PROBE))
+            environment.push_back(entry);
         environment.push_back("QT_QPA_PLATFORM=offscreen");
         environment.push_back("QT_QUICK_BACKEND=software");
         environment.push_back("XDG_RUNTIME_DIR=" + folderSeen);

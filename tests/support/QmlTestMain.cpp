@@ -1,5 +1,6 @@
 // Entry point of the QML tests: a Qt GUI application on the offscreen platform with the
 // software scene graph, so that Qt Quick windows show without a display or OpenGL.
+#include "support/PrivateMounts.h"
 #include "support/ProcessState.h"
 
 #include <QByteArray>
@@ -31,6 +32,8 @@ extern "C" const char* __lsan_default_suppressions()
 
 int main(int argc, char** argv)
 {
+    // Before any thread: the namespace is the whole process's.
+    Oru::Testing::EnterTestMountNamespace();
     ::testing::InitGoogleMock(&argc, argv);
     qputenv("QT_QPA_PLATFORM", "offscreen");
     qputenv("QT_QUICK_BACKEND", "software");

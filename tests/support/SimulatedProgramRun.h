@@ -1,7 +1,8 @@
-// A program as built, run with the libusb stand-in preloaded in a private mount namespace whose /tmp is a test folder holding the stand-in's scenario, control FIFO and record.
+// A program as built, run with the libusb stand-in preloaded in a private mount namespace whose /tmp is a PrivateTmp holding the stand-in's scenario, control FIFO and record.
 #pragma once
 
 #include "support/ChildProcess.h"
+#include "support/Preload.h"
 #include "support/PrivateMounts.h"
 #include "support/TextFiles.h"
 
@@ -37,16 +38,21 @@ namespace Oru::Testing {
 inline std::vector<std::string> SimulatedUsbEnvironment(const std::string& modules = "")
 {
     const char* asan = std::getenv("ASAN_OPTIONS");
-    std::vector<std::string> environment{std::string("LD_PRELOAD=") + ORU_SIMULATED_USB_PRELOAD,
-                                         "ORU_SIMULATED_SCENARIO=/tmp/scenario", "ORU_SIMULATED_FIFO=/tmp/fifo",
+    std::vector<std::string> environment = PreloadEnvironment(ORU_SIMULATED_USB_PRELOAD);
+    environment.insert(environment.end(), {"ORU_SIMULATED_SCENARIO=/tmp/scenario", "ORU_SIMULATED_FIFO=/tmp/fifo",
                                          "ORU_SIMULATED_RECORD=/tmp/record",
                                          // The stand-in comes before the sanitizer's runtime in the preloads.
-                                         std::string("ASAN_OPTIONS=") + (asan ? std::string(asan) + ":" : "") +
-                                             "verify_asan_link_order=0"};
+                                           std::string("ASAN_OPTIONS=") + (asan ? std::string(asan) + ":" : "") +
+                                               "verify_asan_link_order=0"});
     if (!modules.empty())
         environment.push_back("ORU_SIMULATED_MODULES=" + modules);
     return environment;
 }
+
+// An environment entry for the stand-in: the program's sleeps of a second or
+// more last 20 ms per second (SimulatedUsb/SleepScale.cpp), for a test of a wait
+// of many seconds that the program makes in whole seconds.
+inline const std::string ShortSeconds = "ORU_SIMULATED_SECOND_MS=20";
 
 // Before a run in `tmp` (the program's /tmp): the scenario written, the record
 // and control FIFO of an earlier run removed.
@@ -105,11 +111,8 @@ class SimulatedProgramRun
 public:
     using Clock = std::chrono::steady_clock;
 
-    // The program's /tmp is `tmp`.
-    explicit SimulatedProgramRun(std::filesystem::path tmp) : _tmp(std::move(tmp))
-    {
-        std::filesystem::create_directories(_tmp);
-    }
+    // The program's /tmp is `tmp`, which outlives the run (runs may share one).
+    explicit SimulatedProgramRun(const PrivateTmp& tmp) : _privateTmp(tmp), _tmp(tmp.Path()) {}
 
     ~SimulatedProgramRun()
     {
@@ -133,7 +136,7 @@ public:
     {
         PrepareSimulatedUsb(_tmp, start.scenario);
         PrivateRun run;
-        run.mounts = {{_tmp.string(), "/tmp"}};
+        run.mounts = {_privateTmp.Mount()};
         run.privateNetwork = start.privateNetwork;
         run.environment = SimulatedUsbEnvironment(start.modules);
         run.environment.insert(run.environment.end(), start.environment.begin(), start.environment.end());
@@ -325,6 +328,7 @@ private:
         }
     }
 
+    const PrivateTmp& _privateTmp;
     const std::filesystem::path _tmp;
     pid_t _child = -1;
     int _input = -1;

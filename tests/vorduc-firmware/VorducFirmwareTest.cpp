@@ -45,18 +45,17 @@ struct Frame
     bool valid = false;
 };
 
-// vorduc in a private mount namespace with a temporary /tmp, where the stand-in's
+// vorduc in a private mount namespace with a PrivateTmp as /tmp, where the stand-in's
 // scenario, record and images live, and a working folder of its own.
 class VorducRun
 {
 public:
-    VorducRun()
-    {
-        fs::create_directories(Tmp());
-        fs::create_directories(Work());
-    }
+    VorducRun() { fs::create_directories(Work()); }
 
-    fs::path Tmp() const { return _folder.Path() / "tmp"; }
+    fs::path Tmp() const { return _tmp.Path(); }
+
+    // NAME=value for the program (and the stand-in) of the next runs.
+    std::vector<std::string> environment;
     fs::path Work() const { return _folder.Path() / "work"; }
 
     ProgramRun Run(const std::vector<std::string>& words, const std::string& modules, const std::string& scenario,
@@ -65,9 +64,10 @@ public:
         fs::create_directories(Work());
         PrepareSimulatedUsb(Tmp(), scenario);
         PrivateRun run;
-        run.mounts = {{Tmp().string(), "/tmp"}};
+        run.mounts = {_tmp.Mount()};
         run.environment = SimulatedUsbEnvironment(modules);
-        // The program's working folder, kept by unshare, the shell and env.
+        run.environment.insert(run.environment.end(), environment.begin(), environment.end());
+        // The program's working folder, kept by the helper and env.
         const fs::path before = fs::current_path();
         fs::current_path(Work());
         ProgramRun result = RunProgram(run.Program(), run.Words(ORU_VORDUC, words), "", limit);
@@ -180,6 +180,7 @@ private:
     }
 
     TemporaryFolder _folder{"vorduc-firmware"};
+    PrivateTmp _tmp{"vorduc-firmware-tmp"};
 };
 
 std::string Ending(const ProgramRun& run)
@@ -215,6 +216,8 @@ const std::string inBootLoader = "product 1 0x0003 boot TLE\nprogram 1 /tmp/prog
 class VorducFirmwareTest : public ::testing::Test
 {
 protected:
+    void SetUp() override { ORU_SKIP_WITHOUT_PRIVATE_MOUNTS(); }
+
     // A firmware file of 101 lines in the working folder: an address record, 99 data records, the end.
     std::string Firmware()
     {
@@ -356,6 +359,8 @@ TEST_F(VorducFirmwareTest, ABadFirmwareFileIsRefusedBeforeTheErase)
 // Waits the full 30 seconds for the module to come back.
 TEST_F(VorducFirmwareTest, APlainRunJumpsOutOfTheBootLoaderOnceAndTheModuleComesBack)
 {
+    // Its wait of 30 seconds for the module, in seconds of the stand-in.
+    vorduc.environment = {ShortSeconds};
     const ProgramRun run = vorduc.Run({}, "C", inBootLoader, 90s);
     ASSERT_TRUE(ExitedWith(run, 0)) << Ending(run);
     const std::vector<std::string> frames = FrameHex(1);
@@ -368,9 +373,10 @@ TEST_F(VorducFirmwareTest, APlainRunJumpsOutOfTheBootLoaderOnceAndTheModuleComes
     EXPECT_THAT(run.output, HasSubstr("waiting 1/1 module(s) ~30 seconds"));
 }
 
-// Waits the full 30 seconds for the module to come back in its boot loader, then downloads.
+// Waits the full 30 seconds (of the stand-in) for the module to come back in its boot loader, then downloads.
 TEST_F(VorducFirmwareTest, AFirmwareRunResetsAnApplicationIntoItsBootLoaderFirst)
 {
+    vorduc.environment = {ShortSeconds};
     const ProgramRun run =
         vorduc.Run({"-firmware:" + Firmware()}, "C", "program 1 /tmp/program.bin\n", 90s);
     ASSERT_TRUE(ExitedWith(run, 0)) << Ending(run);

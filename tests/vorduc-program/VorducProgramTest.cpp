@@ -69,6 +69,8 @@ bool InOrder(const std::vector<VorducReport>& reports, int module, const std::ve
 class VorducProgramTest : public ::testing::Test
 {
 protected:
+    void SetUp() override { ORU_SKIP_WITHOUT_PRIVATE_MOUNTS(); }
+
     VorducRun run{"vorduc-program"};
 };
 
@@ -306,6 +308,8 @@ TEST_F(VorducProgramTest, BarValueGoesOutWithTheFinalFlush)
 // that state, and the run ends with 0.
 TEST_F(VorducProgramTest, BootBringsTheModulesIntoTheBootLoaderAndLists)
 {
+    // Its wait of 30 seconds for the module, in seconds of the stand-in.
+    run.environment = {ShortSeconds};
     run.Start({"-boot", "-info"}, "A");
     const std::optional<int> status = run.Finish(90s);
     ASSERT_TRUE(VorducRun::Exited(status, 0)) << run.Ending(status);

@@ -1,8 +1,7 @@
-// The vorduc program as built, run on the libusb stand-in in a private mount namespace: its /tmp is a test folder holding the scenario, the control FIFO and the record of the reports written.
+// The vorduc program as built, run on the libusb stand-in in a private mount namespace: its /tmp is a PrivateTmp holding the scenario, the control FIFO and the record of the reports written.
 #pragma once
 
 #include "support/SimulatedProgramRun.h"
-#include "support/TemporaryFolder.h"
 
 #include <chrono>
 #include <cstdio>
@@ -15,18 +14,21 @@ namespace Oru::Testing {
 
 using VorducReport = SimulatedReport;
 
-// The folder of a VorducRun, made before the run that uses it.
+// The /tmp of a VorducRun, made before the run that uses it.
 struct VorducFolder
 {
-    explicit VorducFolder(const std::string& name) : folder(name) {}
+    explicit VorducFolder(const std::string& name) : tmp(name) {}
 
-    TemporaryFolder folder;
+    PrivateTmp tmp;
 };
 
 class VorducRun : private VorducFolder, public SimulatedProgramRun
 {
 public:
-    explicit VorducRun(const std::string& name) : VorducFolder(name), SimulatedProgramRun(folder.Path() / "tmp") {}
+    explicit VorducRun(const std::string& name) : VorducFolder(name), SimulatedProgramRun(tmp) {}
+
+    // NAME=value for the program (and the stand-in) of the next Start.
+    std::vector<std::string> environment;
 
     // `modules`: the stand-in's type letters (empty: its five default modules).
     // With `columns`, standard output is a pseudo-terminal of that width, where
@@ -41,6 +43,7 @@ public:
         start.modules = modules;
         start.scenario = scenario;
         start.columns = columns;
+        start.environment = environment;
         SimulatedProgramRun::Start("/bin/sh", command, start);
     }
 

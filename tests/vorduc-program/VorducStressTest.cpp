@@ -15,6 +15,8 @@ using namespace std::chrono_literals;
 class VorducStressTest : public ::testing::Test
 {
 protected:
+    void SetUp() override { ORU_SKIP_WITHOUT_PRIVATE_MOUNTS(); }
+
     // Keys, turns, lever moves and replugs on all modules (A, B, C, D, E, F: 1 to 6) for a while.
     void Load()
     {

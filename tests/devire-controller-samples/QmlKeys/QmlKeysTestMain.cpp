@@ -1,4 +1,5 @@
 // Entry point of the QML keys tests: no Qt application of its own (each test makes the program's), offscreen, and a message handler that fails a test on a cross-thread warning.
+#include "support/PrivateMounts.h"
 #include "support/ProcessState.h"
 
 #include <QByteArray>
@@ -27,6 +28,8 @@ void FailOnThreadWarning(QtMsgType type, const QMessageLogContext&, const QStrin
 
 int main(int argc, char** argv)
 {
+    // Before any thread: the namespace is the whole process's.
+    Oru::Testing::EnterTestMountNamespace();
     ::testing::InitGoogleMock(&argc, argv);
     qputenv("QT_QPA_PLATFORM", "offscreen");
     qputenv("QT_QUICK_BACKEND", "software");

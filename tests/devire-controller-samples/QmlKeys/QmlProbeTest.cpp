@@ -46,28 +46,26 @@ TEST(QmlProbeTest, ReportsClicksAndKeys)
     EXPECT_TRUE(WIFSIGNALED(*status));
 }
 
-// With mounts the program runs in a private mount namespace: a folder laid over
-// the temporary folder, where the probe's own folder lies, hides neither its
-// reports, its commands nor its grabs, and the mount is the program's alone.
+// With mounts the program runs in a private mount namespace: a PrivateTmp laid
+// over the temporary folder, where the probe's own folder lies, hides neither
+// its reports, its commands nor its grabs, and the mount is the program's alone.
 TEST(QmlProbeTest, ReportsFromInsidePrivateMounts)
 {
-    const std::string temporary = std::filesystem::temp_directory_path().string();
-    if (std::string(ORU_QML_PROBE_TARGET).rfind(temporary + "/", 0) == 0)
-        GTEST_SKIP() << "the probe target lies under " << temporary;
-    Oru::Testing::TemporaryFolder empty("oru-qml-probe-empty");
-    std::ofstream(empty.Path() / "marker") << "inside";
-    QmlProbeRun run(ORU_QML_PROBE_TARGET, {}, "", {{empty.Path().string(), temporary}});
+    ORU_SKIP_WITHOUT_PRIVATE_MOUNTS();
+    Oru::Testing::PrivateTmp tmp("oru-qml-probe-tmp");
+    std::ofstream(tmp / "marker") << "inside";
+    QmlProbeRun run(ORU_QML_PROBE_TARGET, {}, "", {tmp.Mount()});
     ASSERT_TRUE(run.Started());
     QmlProbeRun::Report report = run.WaitFor([](const QmlProbeRun::Report& r) { return !r.empty(); });
     ASSERT_EQ("true", report["window.visible"]) << run.Error();
     EXPECT_EQ("Clicked 1", run.Click("counter")["counter.text"]);
     EXPECT_EQ(QSize(320, 240), run.Grab().size()) << "the grab lands in the probe's folder";
 
-    std::ifstream marker("/proc/" + std::to_string(run.Pid()) + "/root" + temporary + "/marker");
+    std::ifstream marker("/proc/" + std::to_string(run.Pid()) + "/root/tmp/marker");
     std::string seen;
     std::getline(marker, seen);
     EXPECT_EQ("inside", seen) << "the program sees the mounted folder";
-    EXPECT_FALSE(std::filesystem::exists(temporary + "/marker")) << "the test does not";
+    EXPECT_FALSE(std::filesystem::exists("/tmp/marker")) << "the test does not";
 
     ASSERT_EQ(0, kill(run.Pid(), SIGTERM));
     const std::optional<int> status = run.Wait();

@@ -19,7 +19,7 @@
 
 namespace Oru::Testing {
 
-// Inside the run: /tmp is the folder "tmp", /usr/share, /var and /etc show the
+// Inside the run: /tmp is a PrivateTmp, /usr/share, /var and /etc show the
 // folders "share-upper", "var-upper" and "etc-upper" over the real ones,
 // /usr/bin holds the stand-in of the package tool ("bin-upper/brelo"), /media is
 // "media". The whole folder is also shown at its own path, so that the stand-in's
@@ -30,10 +30,9 @@ class LauncherMounts
 public:
     LauncherMounts()
     {
-        for (const char* folder : {"work/config", "tmp", "share-upper/config", "share-work", "var-upper",
+        for (const char* folder : {"work/config", "share-upper/config", "share-work", "var-upper",
                                    "var-work", "etc-upper", "etc-work", "bin-upper", "bin-work", "media"})
             std::filesystem::create_directories(Root() / folder);
-        chmod((Root() / "tmp").c_str(), 01777);
         std::filesystem::create_directories(Root() / "runtime");
         chmod((Root() / "runtime").c_str(), 0700);
         WriteLogConfiguration("%m%n");
@@ -41,7 +40,7 @@ public:
         const std::filesystem::path temporary = std::filesystem::path("/tmp");
         const auto relative = Root().lexically_relative(temporary);
         if (!relative.empty() && *relative.begin() != "..")
-            std::filesystem::create_directories(Root() / "tmp" / relative);
+            std::filesystem::create_directories(_tmp / relative.string());
         _tool = std::make_unique<FakePackageTool>(Root() / "bin-upper");
     }
 
@@ -62,7 +61,7 @@ public:
     }
     std::filesystem::path Work() const { return Root() / "work"; }
     // The run's /tmp and /usr/share/config.
-    std::filesystem::path Temporary() const { return Root() / "tmp"; }
+    std::filesystem::path Temporary() const { return _tmp.Path(); }
     std::filesystem::path Configuration() const { return Root() / "share-upper" / "config"; }
     FakePackageTool& Tool() { return *_tool; }
 
@@ -74,7 +73,7 @@ public:
                 OverlayMount("/usr/share", at("share-upper"), at("share-work")),
                 OverlayMount("/usr/bin", at("bin-upper"), at("bin-work")),
                 {at("media"), "/media"},
-                {at("tmp"), "/tmp"},
+                _tmp.Mount(),
                 {Root().string(), Root().string()}};
     }
 
@@ -130,6 +129,7 @@ public:
 
 private:
     TemporaryFolder _root{"quellan-program"};
+    PrivateTmp _tmp{"quellan-program-tmp"};
     std::unique_ptr<FakePackageTool> _tool;
 };
 

@@ -36,6 +36,8 @@ const char* const VersionLine = "PmxWYN 0.0.0.0 remote serial number: ";
 class QuellanProgramTest : public ::testing::Test
 {
 protected:
+    void SetUp() override { ORU_SKIP_WITHOUT_PRIVATE_MOUNTS(); }
+
     Oru::Testing::PrivateMountsChild Start(const std::vector<std::string>& words = {"-platform", "offscreen"}) const
     {
         return Oru::Testing::StartWithPrivateMounts(ORU_QUELLAN_PROGRAM, words, _mounts.Mounts(),

@@ -1,4 +1,4 @@
-// vorduc as built on the libusb stand-in, in a private mount namespace with its /tmp a temporary folder:
+// vorduc as built on the libusb stand-in, in a private mount namespace with its /tmp a PrivateTmp:
 // icon and screen conversion without modules, the flash write of the display modules, sector dumps,
 // screen and icon reads, CRC checks, the directory listing and a refused erase range.
 #include "vorduc/Bmp.h"
@@ -8,7 +8,6 @@
 
 #include "support/ChildProcess.h"
 #include "support/SimulatedProgramRun.h"
-#include "support/TemporaryFolder.h"
 #include "support/TextFiles.h"
 
 #include <sys/wait.h>
@@ -68,21 +67,25 @@ Bytes WrittenFlash()
     return flash;
 }
 
-// A run of the program with its /tmp the folder's "tmp", its working directory /tmp/work,
+// A run of the program with its /tmp the PrivateTmp, its working directory /tmp/work,
 // TZ=UTC and standard input an idle pipe; the stand-in's scenario, record and flash images live in /tmp.
 class VorducFlashProgramTest : public ::testing::Test
 {
 protected:
-    void SetUp() override { fs::create_directories(Tmp("work")); }
+    void SetUp() override
+    {
+        ORU_SKIP_WITHOUT_PRIVATE_MOUNTS();
+        fs::create_directories(Tmp("work"));
+    }
 
-    fs::path Tmp(const std::string& name) const { return folder.Path() / "tmp" / name; }
+    fs::path Tmp(const std::string& name) const { return folder / name; }
 
     ProgramRun Run(const std::vector<std::string>& words, const std::string& modules, const std::string& scenario = "",
                    std::chrono::milliseconds limit = std::chrono::seconds(60))
     {
-        PrepareSimulatedUsb(folder.Path() / "tmp", scenario);
+        PrepareSimulatedUsb(folder.Path(), scenario);
         PrivateRun run;
-        run.mounts = {{(folder.Path() / "tmp").string(), "/tmp"}};
+        run.mounts = {folder.Mount()};
         // env's working directory option comes before its assignments.
         run.environment = {"-C", "/tmp/work"};
         for (const std::string& entry : SimulatedUsbEnvironment(modules))
@@ -136,7 +139,7 @@ protected:
         ASSERT_EQ(0, utime(path.c_str(), &times));
     }
 
-    TemporaryFolder folder{"vorduc-flash-program"};
+    PrivateTmp folder{"vorduc-flash-program"};
 };
 
 // Catches a conversion that needs a module, a wrong packing in its lines, or text pictures of the wrong form.

@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -22,22 +23,32 @@ std::string Read(const fs::path& path)
     return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
 }
 
-// Empty folders shown at /tmp and /media to the program, and an empty working folder.
+// The names in a folder.
+std::set<std::string> Names(const fs::path& folder)
+{
+    std::set<std::string> names;
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder))
+        names.insert(entry.path().filename().string());
+    return names;
+}
+
+// A fresh /tmp and an empty folder at /media shown to the program, and an empty working folder.
 class LogSpeedProgramTest : public testing::Test
 {
 protected:
     LogSpeedProgramTest()
     {
-        fs::create_directories(folder.Path() / "tmp");
         fs::create_directories(folder.Path() / "media");
         fs::create_directories(work);
     }
+
+    void SetUp() override { ORU_SKIP_WITHOUT_PRIVATE_MOUNTS(); }
 
     Oru::Testing::ProgramRun RunOnFixedPaths(const std::vector<std::string>& words)
     {
         return Oru::Testing::RunWithPrivateMounts(
             ORU_LOGSPEED, words,
-            {{(folder.Path() / "tmp").string(), "/tmp"}, {(folder.Path() / "media").string(), "/media"}},
+            {tmp.Mount(), {(folder.Path() / "media").string(), "/media"}},
             work.string());
     }
 
@@ -51,6 +62,7 @@ protected:
 
     Oru::Testing::TemporaryFolder folder{"logspeed-run"};
     const fs::path work = folder.Path() / "work";
+    Oru::Testing::PrivateTmp tmp{"logspeed-tmp"};
 };
 
 } // namespace
@@ -60,6 +72,8 @@ protected:
 // the mount point is not created and the volatile folders are gone again.
 TEST_F(LogSpeedProgramTest, DefaultSeriesWithoutMemoryCard)
 {
+    // The checkout's mount point, when it lies under /tmp.
+    const std::set<std::string> before = Names(tmp.Path());
     const Oru::Testing::ProgramRun run = RunOnFixedPaths({"duration", "x"});
     ExpectZero(run);
     EXPECT_EQ(0u, run.output.rfind("\nLogging test: raw access (fprintf) on volatile\n"
@@ -72,13 +86,13 @@ TEST_F(LogSpeedProgramTest, DefaultSeriesWithoutMemoryCard)
     EXPECT_THAT(run.error, HasSubstr("Cannot create directory /media/sdcard/logspeed\n"));
     EXPECT_THAT(run.error, HasSubstr("ERROR: cannot find config/storage-log.cfg\n"));
     EXPECT_FALSE(fs::exists(folder.Path() / "media/sdcard"));
-    EXPECT_TRUE(fs::is_empty(folder.Path() / "tmp"));
+    EXPECT_EQ(before, Names(tmp.Path()));
 }
 
 // A configuration whose file appender writes under /tmp: the measured messages land there.
 TEST_F(LogSpeedProgramTest, ConfigurationTestWritesTheConfiguredFile)
 {
-    fs::create_directories(folder.Path() / "tmp/configured");
+    fs::create_directories(tmp / "configured");
     fs::create_directories(work / "config");
     std::ofstream(work / "config/storage-log.cfg") << "log4cplus.rootLogger=DEBUG, AllFile\n"
                                                       "log4cplus.appender.AllFile=log4cplus::FileAppender\n"
@@ -89,7 +103,7 @@ TEST_F(LogSpeedProgramTest, ConfigurationTestWritesTheConfiguredFile)
     ExpectZero(run);
     EXPECT_THAT(run.output, HasSubstr("\nLogging test with config/storage-log.cfg\n"
                                       "Logging test speed (1 sec) on /tmp/configured/all.log\n"));
-    EXPECT_EQ(0u, Read(folder.Path() / "tmp/configured/all.log").find("Thread id: 1 - Logging message0\n"));
+    EXPECT_EQ(0u, Read(tmp / "configured/all.log").find("Thread id: 1 - Logging message0\n"));
 }
 
 // Catches a checkout without the configuration that logspeed names relative to the folder
@@ -99,8 +113,7 @@ TEST_F(LogSpeedProgramTest, TheCheckoutsConfigurationIsFoundFromItsFolder)
 {
     const Oru::Testing::ProgramRun run = Oru::Testing::RunWithPrivateMounts(
         ORU_LOGSPEED, {"duration", "1"},
-        {{(folder.Path() / "tmp").string(), "/tmp"}, {(folder.Path() / "media").string(), "/media"}},
-        ORU_SOURCE_DIR);
+        {tmp.Mount(), {(folder.Path() / "media").string(), "/media"}}, ORU_SOURCE_DIR);
     ExpectZero(run);
     EXPECT_THAT(run.error, testing::Not(HasSubstr("cannot find")));
     EXPECT_THAT(run.output, HasSubstr("\nLogging test with config/storage-log.cfg\n"

@@ -3,7 +3,6 @@
 #include "support/LoopbackDownloadServers.h"
 #include "support/PackageArchives.h"
 #include "support/PrivateMounts.h"
-#include "support/TemporaryFolder.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -30,14 +29,13 @@ namespace {
 const char* const Help = "Package manager for the ORU Devire Platform";
 const char* const CommandLine = "The command to execute [install|update|version]";
 
-// The program sees the test's folder as /tmp, so every path it is given starts there.
+// The program sees the test's PrivateTmp as /tmp, so every path it is given starts there.
 class BreloProgramTest : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
-        // The program's /tmp as on a real machine: open to everyone, with the sticky bit.
-        chmod(Root().c_str(), 01777);
+        ORU_SKIP_WITHOUT_PRIVATE_MOUNTS();
         for (const char* folder : {"config", "bin", "etc-upper", "etc-work", "var-upper/brelo", "var-work",
                                    "share-upper/config", "share-work", "media/sdcard/brelo", "source", "pkgs",
                                    "installed"})
@@ -77,7 +75,7 @@ protected:
                 Oru::Testing::OverlayMount("/var", at("var-upper"), at("var-work")),
                 Oru::Testing::OverlayMount("/usr/share", at("share-upper"), at("share-work")),
                 {at("media"), "/media"},
-                {Root().string(), "/tmp"}};
+                _root.Mount()};
     }
 
     static std::vector<std::string> Environment()
@@ -173,7 +171,7 @@ protected:
     }
 
 private:
-    Oru::Testing::TemporaryFolder _root{"brelo-program"};
+    Oru::Testing::PrivateTmp _root{"brelo-program"};
 };
 
 TEST_F(BreloProgramTest, AMissingOrUnknownCommandWordGivesTheHelpAnd255)

@@ -4,6 +4,7 @@
 #include "support/LoopbackHttpClient.h"
 #include "support/LoopbackWebSocketClient.h"
 #include "support/OsVersionFile.h"
+#include "support/Preload.h"
 #include "support/PrivateMounts.h"
 #include "support/TemporaryFolder.h"
 #include "support/TextFiles.h"
@@ -53,13 +54,19 @@ public:
 
     explicit Simulator(std::vector<std::string> arguments, Folders folders = Folders::Temporary)
     {
-        const std::vector<Oru::Testing::BindMount> mounts{{_varLog.Path().string(), "/var/log"}};
+        std::vector<Oru::Testing::BindMount> mounts{{_varLog.Path().string(), "/var/log"}};
         const bool named = std::any_of(arguments.begin(), arguments.end(), [](const std::string& argument) {
             return argument.rfind("--screenshot-folder", 0) == 0;
         });
         if (folders == Folders::Temporary && !named)
             arguments.insert(arguments.end(), {"--screenshot-folder", (_varLog.Path() / "screenshot").string()});
         arguments.insert(arguments.begin(), ORU_PANEL_SIMULATOR);
+        // The program's /tmp is fresh: the test's folders it is told of stay visible.
+        std::vector<std::string> texts = arguments;
+        for (char** variable = environ; *variable != nullptr; ++variable)
+            texts.push_back(*variable);
+        for (const Oru::Testing::BindMount& mount : Oru::Testing::FoldersNamedBelowTmp(texts))
+            mounts.push_back(mount);
         std::vector<char*> argv;
         for (auto& argument : arguments)
             argv.push_back(argument.data());
@@ -201,6 +208,7 @@ class PanelSimulatorRunTest : public ::testing::TestWithParam<RunCase>
 // Wrong options end the program at once with the usage; --help prints it.
 TEST(PanelSimulatorEndToEndTest, OptionsAreCheckedBeforeAnythingStarts)
 {
+    ORU_SKIP_WITHOUT_PRIVATE_MOUNTS();
     const OptionCase cases[] = {
         {"unknown option", {"--verbose"}, 2, "unknown option \"--verbose\""},
         {"unknown letter", {"--modules", "E,X"}, 2, "\"X\" is not a module type letter"},
@@ -229,6 +237,7 @@ TEST(PanelSimulatorEndToEndTest, OptionsAreCheckedBeforeAnythingStarts)
 // A port another server holds: the program names it, says what to do and ends with 1.
 TEST(PanelSimulatorEndToEndTest, TakenPortEndsTheProgram)
 {
+    ORU_SKIP_WITHOUT_PRIVATE_MOUNTS();
     const Oru::Testing::OsVersionFile osVersion;
     Simulator first({"--port", "0", "--modules", "D"});
     const int port = first.Port();
@@ -247,6 +256,7 @@ TEST(PanelSimulatorEndToEndTest, TakenPortEndsTheProgram)
 // start to end, the switch, and a clean stop on either signal.
 TEST_P(PanelSimulatorRunTest, ServesTheTestDriverUntilASignal)
 {
+    ORU_SKIP_WITHOUT_PRIVATE_MOUNTS();
     const Oru::Testing::OsVersionFile osVersion;
     Simulator simulator(GetParam().arguments);
     const int port = simulator.Port();
@@ -309,6 +319,7 @@ INSTANTIATE_TEST_SUITE_P(
 // GET /exit answers, stops the server and so ends the program with status 0.
 TEST(PanelSimulatorEndToEndTest, ExitEndsTheProgram)
 {
+    ORU_SKIP_WITHOUT_PRIVATE_MOUNTS();
     const Oru::Testing::OsVersionFile osVersion;
     Simulator simulator({"--port", "0", "--modules", "E"});
     const int port = simulator.Port();
@@ -321,6 +332,7 @@ TEST(PanelSimulatorEndToEndTest, ExitEndsTheProgram)
 // The listings advertise the address it listens on, and the default web directory.
 TEST(PanelSimulatorEndToEndTest, RoutesAdvertiseTheListeningAddress)
 {
+    ORU_SKIP_WITHOUT_PRIVATE_MOUNTS();
     const Oru::Testing::OsVersionFile osVersion;
     Simulator simulator({"--port", "0", "--modules", "E"});
     const int port = simulator.Port();
@@ -339,6 +351,7 @@ TEST(PanelSimulatorEndToEndTest, RoutesAdvertiseTheListeningAddress)
 // frame; once it is on again, a client that connects again receives events.
 TEST(PanelSimulatorEndToEndTest, EventClientsAreClosedWhenTheTestDriverGoesOff)
 {
+    ORU_SKIP_WITHOUT_PRIVATE_MOUNTS();
     const Oru::Testing::OsVersionFile osVersion;
     Simulator simulator({"--port", "0", "--modules", "E"});
     const int port = simulator.Port();
@@ -379,6 +392,7 @@ TEST(PanelSimulatorEndToEndTest, EventClientsAreClosedWhenTheTestDriverGoesOff)
 // Without options it serves on 127.0.0.1:52720.
 TEST(PanelSimulatorEndToEndTest, DefaultsServeOnTheFixedLoopbackPort)
 {
+    ORU_SKIP_WITHOUT_PRIVATE_MOUNTS();
     ASSERT_TRUE(Oru::Testing::WaitUntilThePortIsFree(Oru::Testing::FixedPort)) << "52720 stayed taken";
     const Oru::Testing::OsVersionFile osVersion;
     Simulator simulator({}, Simulator::Folders::Defaults);
@@ -395,6 +409,7 @@ TEST(PanelSimulatorEndToEndTest, DefaultsServeOnTheFixedLoopbackPort)
 // program names the setting, ends with 1 and serves nothing.
 TEST(PanelSimulatorEndToEndTest, MissingOsVersionFileEndsTheProgram)
 {
+    ORU_SKIP_WITHOUT_PRIVATE_MOUNTS();
     const Oru::Testing::TemporaryFolder folder("panel-simulator");
     const std::string logFolder = (folder.Path() / "log").string();
     struct Case
@@ -422,6 +437,7 @@ TEST(PanelSimulatorEndToEndTest, MissingOsVersionFileEndsTheProgram)
 // A log folder that cannot be made is named with the option that chooses another.
 TEST(PanelSimulatorEndToEndTest, LogFolderThatCannotBeMadeEndsTheProgram)
 {
+    ORU_SKIP_WITHOUT_PRIVATE_MOUNTS();
     const Oru::Testing::OsVersionFile osVersion;
     const Oru::Testing::TemporaryFolder folder("panel-simulator");
     std::ofstream(folder.Path() / "file") << "x";
@@ -449,7 +465,10 @@ protected:
         std::ofstream(logFile) << "before\n";
         std::ofstream(device, std::ios::binary) << std::string(800 * 480 * 4, '\x20');
         setenv("FRAMEBUFFER", device.c_str(), 1);
-        setenv("LD_PRELOAD", ORU_FAKE_FRAME_BUFFER_PRELOAD, 1);
+        for (const std::string& entry : Oru::Testing::PreloadEnvironment(ORU_FAKE_FRAME_BUFFER_PRELOAD)) {
+            const std::size_t equals = entry.find('=');
+            setenv(entry.substr(0, equals).c_str(), entry.substr(equals + 1).c_str(), 1);
+        }
         // The preloaded stand-in comes before the sanitizer's runtime in a sanitizer build.
         const char* asan = std::getenv("ASAN_OPTIONS");
         setenv("ASAN_OPTIONS", ((asan ? std::string(asan) + ":" : std::string()) + "verify_asan_link_order=0").c_str(), 1);
@@ -490,6 +509,7 @@ protected:
 
 TEST_F(PanelSimulatorServicesTest, VersionsAndModules)
 {
+    ORU_SKIP_WITHOUT_PRIVATE_MOUNTS();
     Start();
     ASSERT_NE(0, port) << simulator->Output();
     EXPECT_EQ("{\n\"_type\": \"versions\",\n\"os\": \"12.11.0.0\",\n\"compiler\": \"7.4.0.0\",\n"
@@ -506,6 +526,7 @@ TEST_F(PanelSimulatorServicesTest, VersionsAndModules)
 
 TEST_F(PanelSimulatorServicesTest, ButtonsAndLeds)
 {
+    ORU_SKIP_WITHOUT_PRIVATE_MOUNTS();
     Start();
     ASSERT_NE(0, port) << simulator->Output();
     EXPECT_THAT(Get("/controller/buttons"), HasSubstr("\"_type\": \"buttons\""));
@@ -536,6 +557,7 @@ TEST_F(PanelSimulatorServicesTest, ButtonsAndLeds)
 // own records of both and what the test appended.
 TEST_F(PanelSimulatorServicesTest, TestMarkers)
 {
+    ORU_SKIP_WITHOUT_PRIVATE_MOUNTS();
     Start();
     ASSERT_NE(0, port) << simulator->Output();
     EXPECT_THAT(simulator->Output(), HasSubstr("  log: " + logFile.string() + "\n"));
@@ -554,6 +576,7 @@ TEST_F(PanelSimulatorServicesTest, TestMarkers)
 // Folders that do not exist yet are made at start.
 TEST_F(PanelSimulatorServicesTest, MakesMissingFolders)
 {
+    ORU_SKIP_WITHOUT_PRIVATE_MOUNTS();
     fs::remove_all(logFolder);
     fs::remove_all(screenshots);
     Start();
@@ -565,6 +588,7 @@ TEST_F(PanelSimulatorServicesTest, MakesMissingFolders)
 // Without a frame buffer the screen routes answer why the device did not open.
 TEST_F(PanelSimulatorServicesTest, ScreenWithoutAFrameBufferNamesTheOpenFailure)
 {
+    ORU_SKIP_WITHOUT_PRIVATE_MOUNTS();
     setenv("FRAMEBUFFER", (folder.Path() / "no-fb").c_str(), 1);
     Start();
     ASSERT_NE(0, port) << simulator->Output();
@@ -577,6 +601,7 @@ TEST_F(PanelSimulatorServicesTest, ScreenWithoutAFrameBufferNamesTheOpenFailure)
 
 TEST_F(PanelSimulatorServicesTest, Screen)
 {
+    ORU_SKIP_WITHOUT_PRIVATE_MOUNTS();
     Start();
     ASSERT_NE(0, port) << simulator->Output();
     EXPECT_EQ("{\n\"_type\": \"screen\",\n\"width\": 800,\n\"height\": 480,\n\"bpp\": 32\n}\n",

@@ -1,7 +1,7 @@
 // The capture program run as a child process over the stand-in frame buffer, in an empty working folder.
 #include "support/FakeFrameBuffer.h"
+#include "support/Preload.h"
 #include "support/PrivateMounts.h"
-#include "support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -17,7 +17,7 @@
 #include <vector>
 
 using Oru::Testing::FakeScreen;
-using Oru::Testing::TemporaryFolder;
+using Oru::Testing::PrivateTmp;
 
 extern char** environ;
 
@@ -28,6 +28,7 @@ class ScrimbleEndToEndTest : public testing::Test
 protected:
     void SetUp() override
     {
+        ORU_SKIP_WITHOUT_PRIVATE_MOUNTS();
         std::filesystem::create_directory(work);
         std::ofstream(device, std::ios::binary) << std::string(1536000, '\x40');
     }
@@ -38,7 +39,7 @@ protected:
         std::vector<std::string> environment;
         for (char** variable = environ; *variable; ++variable) {
             const std::string text = *variable;
-            if (text.rfind("ASAN_OPTIONS=", 0) != 0 && text.rfind("LD_PRELOAD=", 0) != 0)
+            if (text.rfind("ASAN_OPTIONS=", 0) != 0 && !Oru::Testing::SetsPreload(text))
                 environment.push_back(text);
         }
         // getenv takes the first of two entries: the test's own come first.
@@ -47,8 +48,9 @@ protected:
         // The preloaded stand-in comes before the sanitizer's runtime in a sanitizer build.
         environment.push_back(std::string("ASAN_OPTIONS=") + (asan ? std::string(asan) + ":" : "") +
                               "verify_asan_link_order=0");
-        environment.push_back(std::string("LD_PRELOAD=") + ORU_FAKE_FRAME_BUFFER_PRELOAD);
-        // The test's folder is the program's /tmp: the device and the stored number live there.
+        for (const std::string& entry : Oru::Testing::PreloadEnvironment(ORU_FAKE_FRAME_BUFFER_PRELOAD))
+            environment.push_back(entry);
+        // The test's PrivateTmp is the program's /tmp: the device and the stored number live there.
         environment.push_back("FRAMEBUFFER=/tmp/fb0");
         environment.push_back("ORU_FAKE_FB=" + FakeScreen{}.ToEnvironment());
         arguments.insert(arguments.begin(), ORU_SCRIMBLE);
@@ -66,7 +68,7 @@ protected:
         if (child == 0) {
             if (!freopen(log.c_str(), "w", stdout) || dup2(fileno(stdout), 2) < 0)
                 _exit(126);
-            if (Oru::Testing::EnterPrivateMounts({{folder.Path().string(), "/tmp"}}, work.string()))
+            if (Oru::Testing::EnterPrivateMounts({folder.Mount()}, work.string()))
                 _exit(125);
             execve(argv[0], argv.data(), envp.data());
             _exit(127);
@@ -92,7 +94,7 @@ protected:
         return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
     }
 
-    TemporaryFolder folder{"oru-scrimble"};
+    PrivateTmp folder{"oru-scrimble"};
     std::filesystem::path work = folder.Path() / "work";
     std::filesystem::path device = folder.Path() / "fb0";
     std::filesystem::path index = folder.Path() / "screen_index.txt";

@@ -38,12 +38,12 @@ class MaintenanceProgramTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        if (geteuid() != 0)
-            GTEST_SKIP() << "private mounts need root, as the tests run";
-        for (const char* name : {"tmp/stubs", "tmp/runtime", "media", "init.d"})
+        ORU_SKIP_WITHOUT_PRIVATE_MOUNTS();
+        for (const char* name : {"media", "init.d"})
             std::filesystem::create_directories(folder.Path() / name);
-        std::filesystem::permissions(folder.Path() / "tmp", std::filesystem::perms::all | std::filesystem::perms::sticky_bit);
-        std::filesystem::permissions(folder.Path() / "tmp/runtime", std::filesystem::perms::owner_all);
+        for (const char* name : {"stubs", "runtime"})
+            std::filesystem::create_directories(tmp / name);
+        std::filesystem::permissions(tmp / "runtime", std::filesystem::perms::owner_all);
         Stub("i2cdump", "printf 'U654321\\n'");
         // No service runs.
         Stub("pidof", "exit 1");
@@ -70,7 +70,7 @@ protected:
             unsetenv(name);
     }
 
-    std::filesystem::path Tmp(const std::string& name) const { return folder.Path() / "tmp" / name; }
+    std::filesystem::path Tmp(const std::string& name) const { return tmp / name; }
     std::string Controller() const { return ReadFile(Tmp("controller.txt")); }
     std::string Qml() const { return ReadFile(Tmp("qml.txt")); }
 
@@ -83,7 +83,7 @@ protected:
 
     std::vector<BindMount> Mounts() const
     {
-        return {{(folder.Path() / "tmp").string(), "/tmp"},
+        return {tmp.Mount(),
                 {(folder.Path() / "media").string(), "/media"},
                 {(folder.Path() / "init.d").string(), "/etc/init.d"}};
     }
@@ -146,6 +146,8 @@ protected:
     }
 
     TemporaryFolder folder{"oru-menu-program"};
+    // The program's /tmp.
+    Oru::Testing::PrivateTmp tmp{"oru-menu-tmp"};
 
 private:
     std::optional<std::string> _previousPath;

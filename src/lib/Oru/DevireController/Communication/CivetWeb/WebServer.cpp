@@ -10,14 +10,21 @@
 
 #include "Oru/DevireController/Web/OpenBeneath.h"
 
+#include <arpa/inet.h>
 #include <civetweb.h>
 #include <fcntl.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <ctime>
 #include <sstream>
+#include <thread>
 #include <vector>
 
 using Oru::DevireController::Communication::IConnection;
@@ -32,6 +39,46 @@ using Oru::Wy::Core::MutexLock;
 const char* DefaultWebDirectory = "/tmp";
 
 namespace {
+
+// Where a connection reaches a server listening on `address` (every address when empty).
+bool LocalEndPoint(const std::string& address, int port, sockaddr_in& endPoint)
+{
+    endPoint = {};
+    endPoint.sin_family = AF_INET;
+    endPoint.sin_port = htons(static_cast<uint16_t>(port));
+    const std::string host = address.empty() || address == "0.0.0.0" ? "127.0.0.1" : address;
+    return inet_pton(AF_INET, host.c_str(), &endPoint.sin_addr) == 1;
+}
+
+// Closes a civetweb server and returns once its threads have ended. Its accept
+// loop looks at the stop flag only between polls of two seconds: a thread of
+// its own connects to the listening ports while the close runs, so that the
+// loop sees the stop at once.
+void Close(CivetServer& civet, const std::string& address)
+{
+    std::vector<sockaddr_in> endPoints;
+    for (const int port : civet.getListeningPorts()) {
+        sockaddr_in endPoint{};
+        if (port > 0 && LocalEndPoint(address, port, endPoint))
+            endPoints.push_back(endPoint);
+    }
+    std::atomic<bool> closed{false};
+    std::thread waker([&closed, &endPoints] {
+        while (!closed.load()) {
+            for (const sockaddr_in& endPoint : endPoints) {
+                const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+                if (fd < 0)
+                    continue;
+                (void)connect(fd, reinterpret_cast<const sockaddr*>(&endPoint), sizeof endPoint);
+                close(fd);
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    });
+    civet.close();
+    closed = true;
+    waker.join();
+}
 
 // Runs an action once the answer has been written: civetweb drops the writes of
 // a server that is stopping, so /exit asks for the stop only after its answer.
@@ -328,6 +375,8 @@ void WebServer::Initialize(int port, std::string documentRoot)
         ++_generation;
     }
     // Closed outside the lock: closing waits for workers that may need it.
+    if (previous)
+        Close(*previous, _listeningAddress);
     previous.reset();
 }
 
@@ -438,7 +487,7 @@ void WebServer::Stop()
     if (civet) {
         ORU_LOG_INFO(_logger, "WebServer::Stopping");
         // Returns once civetweb's threads have ended: no request or client remains.
-        civet->close();
+        Close(*civet, _listeningAddress);
         civet.reset();
         ORU_LOG_INFO(_logger, "WebServer::Stopped");
     }

@@ -11,6 +11,7 @@
 #include "support/LoopbackDownloadServers.h"
 #include "support/NullPendingTasks.h"
 #include "support/PackageArchives.h"
+#include "support/PrivateMounts.h"
 #include "support/RecordingLoggerFactory.h"
 #include "support/TemporaryFolder.h"
 
@@ -69,7 +70,9 @@ protected:
         chmod(Served().c_str(), 0755);
         std::ofstream(Served() / "a.brelo", std::ios::binary) << "served package";
         _https = std::make_unique<Oru::Testing::LoopbackHttpsServer>(Served(), _shared->Path() / "tls");
-        _sftp = std::make_unique<Oru::Testing::LoopbackSftpServer>(_shared->Path() / "sftp");
+        // The SFTP server runs in a mount namespace of its own, with its user added.
+        if (Oru::Testing::PrivateMountsUnavailable().empty())
+            _sftp = std::make_unique<Oru::Testing::LoopbackSftpServer>(_shared->Path() / "sftp");
     }
     static void TearDownTestSuite()
     {
@@ -86,7 +89,8 @@ protected:
         std::ofstream(Folder() / "a.brelo", std::ios::binary) << "folder package";
         settings.sftpUser = QString::fromStdString(Oru::Testing::LoopbackSftpServer::User());
         settings.sftpPassword = QString::fromStdString(Oru::Testing::LoopbackSftpServer::Password());
-        settings.sftpHostKeySha256 = QString::fromStdString(_sftp->Pin());
+        if (_sftp)
+            settings.sftpHostKeySha256 = QString::fromStdString(_sftp->Pin());
         settings.httpsCaFile = QString::fromStdString(_https->CaFile().string());
     }
     void TearDown() override
@@ -157,6 +161,7 @@ TEST_F(CurlDownloadTest, HttpsVerifiesTheServerAndKeepsNoErrorPage)
 // A login that fails, or a password that shows in a log line or on curl's command line.
 TEST_F(CurlDownloadTest, SftpFetchesWithThePinAndThePassword)
 {
+    ORU_SKIP_WITHOUT_PRIVATE_MOUNTS();
     EXPECT_TRUE(Fetch(SftpSource()));
     EXPECT_EQ(ReadBytes(Downloaded()), "served package");
     bool started = false;
@@ -170,6 +175,7 @@ TEST_F(CurlDownloadTest, SftpFetchesWithThePinAndThePassword)
 // A host key that does not match accepted.
 TEST_F(CurlDownloadTest, SftpRefusesAWrongPin)
 {
+    ORU_SKIP_WITHOUT_PRIVATE_MOUNTS();
     settings.sftpHostKeySha256 = QStringLiteral("AAAADz+UCERkPU/5lLrduT0Ubu2uxcbCq163E1wCo6Y");
     EXPECT_FALSE(Fetch(SftpSource()));
     EXPECT_FALSE(fs::exists(Downloaded()));
@@ -178,6 +184,7 @@ TEST_F(CurlDownloadTest, SftpRefusesAWrongPin)
 // Any host key accepted when nothing pins it.
 TEST_F(CurlDownloadTest, SftpWithoutAnyHostKeyIsRefusedBeforeCurlRuns)
 {
+    ORU_SKIP_WITHOUT_PRIVATE_MOUNTS();
     settings.sftpHostKeySha256.clear();
     EXPECT_FALSE(Fetch(SftpSource()));
     EXPECT_EQ(loggers.Get("SftpDownloadMethod")->MessagesAt(Level::Error).size(), 1u);
@@ -188,6 +195,7 @@ TEST_F(CurlDownloadTest, SftpWithoutAnyHostKeyIsRefusedBeforeCurlRuns)
 // A known-hosts file that curl never sees, or one whose key is not checked.
 TEST_F(CurlDownloadTest, SftpChecksTheKnownHostsFile)
 {
+    ORU_SKIP_WITHOUT_PRIVATE_MOUNTS();
     settings.sftpHostKeySha256.clear();
     settings.sftpKnownHosts = QString::fromStdString((folder.Path() / "known_hosts").string());
     std::ofstream(folder.Path() / "known_hosts") << _sftp->KnownHostsLine();
@@ -204,6 +212,7 @@ TEST_F(CurlDownloadTest, SftpChecksTheKnownHostsFile)
 // The folder not tried after a failed source, or read although SFTP delivered.
 TEST_F(CurlDownloadTest, ListFallsBackToTheFolderOnlyWhenSftpFails)
 {
+    ORU_SKIP_WITHOUT_PRIVATE_MOUNTS();
     Oru::Wy::Core::JsonList closed;
     closed.AppendString("sftp://127.0.0.1:" + std::to_string(Oru::Testing::FreeLoopbackPort()) + "/x");
     closed.AppendString("file://" + Folder().string());

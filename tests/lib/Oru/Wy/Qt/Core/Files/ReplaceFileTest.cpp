@@ -4,6 +4,7 @@
 #include "Oru/Wy/Core/BaseException.h"
 
 #include "support/FailingFileSync.h"
+#include "support/PrivateMounts.h"
 #include "support/TemporaryFolder.h"
 #include "support/TextFiles.h"
 
@@ -115,8 +116,7 @@ TEST_F(ReplaceFileTest, MissingFolderThrows)
 // Catches a mounted-over file that is left unchanged because the rename is refused.
 TEST_F(ReplaceFileTest, MountedFileIsWrittenInPlace)
 {
-    if (::geteuid() != 0)
-        GTEST_SKIP() << "needs root for a private mount namespace";
+    ORU_SKIP_WITHOUT_PRIVATE_MOUNTS();
     const fs::path source = folder.Path() / "source";
     std::ofstream(source) << "old content";
     std::ofstream(Path()) << "hidden";
