@@ -1,6 +1,8 @@
 // Merging a package catalogue of 1,000 to 100,000 entries into the repository and looking one package up, as
 // "version NAME --available" does, with the real JSON reader and packages; and the built brelo on such a
 // catalogue from a folder source, run in a private mount namespace (as root).
+#include "BenchProcesses.h"
+
 #include "Oru/Brelo/Infra/Packages/DownloadDirectory.h"
 #include "Oru/Brelo/Infra/Packages/IPackage.h"
 #include "Oru/Brelo/Infra/Packages/Package.h"
@@ -119,9 +121,5 @@ int main(int argc, char** argv)
 {
     // Before any thread: the PrivateTmp's tmpfs is this process's alone.
     Oru::Testing::EnterTestMountNamespace();
-    QCoreApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return Oru::Bench::RunQtBenchmarks(argc, argv);
 }
