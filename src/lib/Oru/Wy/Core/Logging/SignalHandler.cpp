@@ -40,7 +40,8 @@ void SignalHandler::Initialize(std::function<void(const SignalInfo&)> notificati
         sigaddset(&handled, sig);
     pthread_sigmask(SIG_BLOCK, &handled, &previous);
     _notification = std::move(notification);
-    std::memcpy(_filePathBuffer, filePath.data(), filePath.size());
+    if (!filePath.empty())
+        std::memcpy(_filePathBuffer, filePath.data(), filePath.size());
     _filePathBuffer[filePath.size()] = '\0';
     _filePath = std::string_view(_filePathBuffer, filePath.size());
     _logger = logger;

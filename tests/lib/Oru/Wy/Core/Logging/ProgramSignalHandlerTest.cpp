@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+using ::testing::Contains;
 using ::testing::HasSubstr;
 using ::testing::Not;
 
@@ -109,8 +110,9 @@ TEST_F(ProgramSignalHandlerTest, ADeepStackGivesTheThousandInnermostFrames)
     EXPECT_EQ(trace.substr(trace.size() - 2), "\n\n");
     const auto lines = Oru::Testing::Lines(trace.substr(0, trace.size() - 1));
     ASSERT_EQ(lines.size(), 1000u);
-    // The innermost frame, last, is the handler's own; the outermost are the recursion's.
-    EXPECT_THAT(lines.back(), HasSubstr("SignalHandler"));
+    // The innermost frames, last, are the handler's own (under AddressSanitizer the last is
+    // its interceptor of backtrace); the outermost are the recursion's.
+    EXPECT_THAT(std::vector<std::string>(lines.end() - 2, lines.end()), Contains(HasSubstr("SignalHandler")));
     EXPECT_THAT(lines.front(), HasSubstr("RaiseNested"));
 }
 
