@@ -189,6 +189,7 @@ void Application::Initialize()
 
 void Application::InitializeViewModels(const std::string& serialNumber)
 {
+    _engine = std::make_unique<QQmlApplicationEngine>();
     Oru::Wy::Qml::Core::StaticLibInitializer::Initialize();
     InitializeQmlResources();
     qRegisterMetaType<std::function<void()>>("std::function<void()>");
@@ -198,7 +199,7 @@ void Application::InitializeViewModels(const std::string& serialNumber)
     _tools = new ToolsCategoryViewModel(QStringLiteral("Tools"), this);
     Oru::Maintenance::Presentation::ApplicationOptionsViewModel& options = *_applicationViewModel->GetOptions();
     TimerForHDMI(options.IsHdmi());
-    AddMenuPages(*_tools, options, _logger, _engine.rootContext(), serialNumber, _processes->factory,
+    AddMenuPages(*_tools, options, _logger, _engine->rootContext(), serialNumber, _processes->factory,
                  _settings.productionFolder, _settings.designFolder);
 }
 
@@ -210,15 +211,15 @@ void Application::InitializeQml(const std::string& serialNumber)
     Oru::Icons::Qt::FontAwesome::Register();
     Oru::Themes::Qml::Wyn::Style::initialize();
     Oru::Wy::Qml::Core::Fonts::Register();
-    QQmlContext* context = _engine.rootContext();
+    QQmlContext* context = _engine->rootContext();
     context->setContextProperty(QStringLiteral("applicationViewModel"), _applicationViewModel);
     context->setContextProperty(QStringLiteral("options"), _applicationViewModel->GetOptions());
     context->setContextProperty(QStringLiteral("tools"), _tools);
     _topBar = new TopBarViewModel(QString(_applicationName), QCoreApplication::applicationVersion(), this);
     context->setContextProperty(QStringLiteral("_topBar"), _topBar);
-    _engine.setBaseUrl(QUrl(QStringLiteral("qrc:/qml/")));
+    _engine->setBaseUrl(QUrl(QStringLiteral("qrc:/qml/")));
     // Without a window the loop still runs: the keys and the time-out end it.
-    _engine.load(QUrl(QStringLiteral("main.qml")));
+    _engine->load(QUrl(QStringLiteral("main.qml")));
 }
 
 bool Application::notify(QObject* receiver, QEvent* event)

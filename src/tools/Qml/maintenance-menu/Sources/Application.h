@@ -95,7 +95,9 @@ private:
     std::unique_ptr<Processes> _processes;
     std::shared_ptr<Oru::Maintenance::Domain::IApplicationOptions> _options;
     Oru::Wy::Core::ILogger* _logger = nullptr;
-    QQmlApplicationEngine _engine;
+    // Made once the command line passed: a rejected one ends the process in its parse, with
+    // no engine left behind.
+    std::unique_ptr<QQmlApplicationEngine> _engine;
     Oru::Maintenance::Presentation::ApplicationViewModel* _applicationViewModel = nullptr;
     TopBarViewModel* _topBar = nullptr;
     ToolsCategoryViewModel* _tools = nullptr;
